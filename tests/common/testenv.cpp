@@ -1,0 +1,54 @@
+#include "testenv.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+std::unique_ptr<QTemporaryDir> &homeDir()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    return dir;
+}
+int folderCounter = 0;
+}
+
+namespace TestEnv {
+
+void Prepare()
+{
+    homeDir() = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/quillora-test-XXXXXX"));
+    const QByteArray home = QFile::encodeName(homeDir()->path());
+    const QByteArray config = home + "/.config";
+    QDir().mkpath(QString::fromLocal8Bit(config));
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::atexit([] { homeDir().reset(); });
+}
+
+QString Home()
+{
+    return homeDir()->path();
+}
+
+QString FreshFolder(const QString &name)
+{
+    const QString path = Home() + QStringLiteral("/work-") + QString::number(++folderCounter) +
+                         (name.isEmpty() ? QString() : QLatin1Char('-') + name);
+    QDir().mkpath(path);
+    return path;
+}
+
+QString DataDir()
+{
+    const QString dir = qEnvironmentVariable("QUILLORA_TEST_DATA");
+    return dir.isEmpty() ? QStringLiteral(QUILLORA_SOURCE_TESTS "/data") : dir;
+}
+
+}
