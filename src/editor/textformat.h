@@ -16,6 +16,7 @@
 #include <QTextListFormat>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
