@@ -1,0 +1,25 @@
+#include "imageview/imageformats.h"
+
+#include "options/translator.h"
+
+QString ImageLoadErrorText(ImageLoadError error, const QString &detail)
+{
+    switch (error) {
+    case ImageLoadError::None:
+        return QString();
+    case ImageLoadError::InvalidImage:
+        return _("Unsupported (uncommon) image subformat or not a valid image.");
+    case ImageLoadError::UnsupportedDepth:
+        return _("Image uses unsupported (uncommon) color depth.");
+    case ImageLoadError::ReadError:
+        return _("EReadError: most likely this is an invalid image or uncommon image type");
+    case ImageLoadError::OutOfMemory:
+        return _("Can't load image most likely due to not enough available free memory.");
+    case ImageLoadError::OutOfResources:
+        return _("Can't load image probably due to running out of resources.");
+    case ImageLoadError::PngError:
+        // The message is a C-style format; only %s is filled in.
+        return _("Invalid PNG image (%s).").replace(QLatin1String("%s"), detail);
+    }
+    return QString();
+}
