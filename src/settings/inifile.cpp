@@ -10,7 +10,7 @@ namespace {
 // as Latin-1 so that its bytes survive as characters.
 QString decodeLine(const QByteArray &bytes)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
@@ -59,8 +59,6 @@ void IniFile::loadFromData(const QByteArray &data)
     Section *current = &m_sections.back();
 
     qsizetype start = 0;
-    if (data.startsWith("\xEF\xBB\xBF"))
-        start = 3;
     while (start < data.size()) {
         qsizetype end = data.indexOf('\n', start);
         if (end < 0)
@@ -69,6 +67,10 @@ void IniFile::loadFromData(const QByteArray &data)
         start = end + 1;
         if (raw.endsWith('\r'))
             raw.chop(1);
+        // A byte-order mark only means something at the start of the file; one
+        // that starts any other line (files glued together) is dropped too.
+        while (raw.startsWith("\xEF\xBB\xBF"))
+            raw.remove(0, 3);
         const QByteArray trimmed = raw.trimmed();
         if (trimmed.isEmpty())
             continue;
@@ -104,8 +106,17 @@ void IniFile::loadFromData(const QByteArray &data)
             current->lines.push_back({QString(), QString(), raw});
             continue;
         }
-        const QString key = decodeLine(trimmed.left(eq)).trimmed();
+        QString key = decodeLine(trimmed.left(eq)).trimmed();
+        while (key.startsWith(QChar(0xFEFF)))
+            key = key.mid(1).trimmed();
         const QString value = decodeLine(trimmed.mid(eq + 1)).trimmed();
+        // A key that would read back as a header or a comment is not a key.
+        if (key.isEmpty() || key.startsWith(QLatin1Char('[')) || key.startsWith(QLatin1Char(';')) ||
+            key.startsWith(QLatin1Char('#'))) {
+            ++m_brokenLines;
+            current->lines.push_back({QString(), QString(), raw});
+            continue;
+        }
         if (findKey(*current, key) >= 0)
             continue; // the first of two equal keys is the one read
         current->lines.push_back({key, value, QByteArray()});

@@ -37,14 +37,12 @@ bool LocateConfigurationFile(StartupValues &values, const ConfigLocations &locat
         }
     }
 
-    // 2. The program's folder inside the application-data folder, created one level only.
+    // 2. The program's folder inside the application-data folder.
     values.ConfigurationFolder = locations.applicationDataFolder + QLatin1Char('/') +
                                  QString::fromLatin1(AppInfo::ConfigFolderName);
-    if (!QFileInfo(values.ConfigurationFolder).isDir()) {
-        if (!QFileInfo(locations.applicationDataFolder).isDir() ||
-            !QDir().mkdir(values.ConfigurationFolder))
-            return false;
-    }
+    // A fresh Linux account may not have ~/.config yet: it is created as well.
+    if (!QFileInfo(values.ConfigurationFolder).isDir() && !QDir().mkpath(values.ConfigurationFolder))
+        return false;
 
     // 3. An existing file there.
     values.ConfigurationFilePath = values.ConfigurationFolder + QLatin1Char('/') + fileName;

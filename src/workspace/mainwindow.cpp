@@ -5,6 +5,7 @@
 #include "startup/appinfo.h"
 #include "startup/messagebox.h"
 #include "options/translator.h"
+#include "workspace/windowstorage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,7 +32,10 @@ void TMainForm::FormCreate()
     m_settings = std::make_unique<TSettingsManager>(*m_storage, nullptr, nullptr);
     m_settings->LoadGlobalSettings();
     m_settings->SelectStartupProject(Startup().StartupProjectName);
-    resize(900, 700);
+    resize(1000, 720);
+    WindowPlacement placement;
+    if (placement.Read(*m_storage, QStringLiteral("TMainForm")))
+        WindowStorage::Apply(this, placement);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
@@ -46,6 +50,7 @@ void TMainForm::FormDestroy()
         return;
     m_destroyed = true;
     m_settings->SaveWorkState(true);
+    WindowStorage::Capture(this).Write(*m_storage, QStringLiteral("TMainForm"));
     if (!m_storage->flush())
         ShowMessage(_("The settings could not be written to %1:").arg(m_storage->fileName()) +
                     QLatin1Char('\n') + m_storage->errorString());

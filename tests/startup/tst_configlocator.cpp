@@ -123,7 +123,10 @@ private slots:
     void folderThatCannotBeCreated()
     {
         ConfigLocations l;
-        l.applicationDataFolder = TestEnv::FreshFolder() + "/does/not/exist";
+        // a regular file where the application-data folder should be
+        const QString blocker = TestEnv::FreshFolder() + "/file";
+        writeFile(blocker, "x");
+        l.applicationDataFolder = blocker + "/config";
         StartupValues v;
         QVERIFY(!LocateConfigurationFile(v, l));
     }
