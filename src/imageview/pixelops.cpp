@@ -58,174 +58,250 @@ bool CheckDest(const QImage &dest)
     return true;
 }
 
-inline const quint32 *Row(const QImage &image, int y)
+inline const quint32 *ConstRow(const QImage &image, int y)
 {
     return reinterpret_cast<const quint32 *>(image.constScanLine(y));
 }
-inline quint32 *Row(QImage &image, int y) { return reinterpret_cast<quint32 *>(image.scanLine(y)); }
+// scanLine() checks for sharing on every call: fetch rows once per row, never per pixel.
+inline quint32 *WordRow(QImage &image, int y) { return reinterpret_cast<quint32 *>(image.scanLine(y)); }
 
-// ---- 3x3 kernels, one output row at a time --------------------------------------------
+// ---- 3x3 kernels on byte rows ---------------------------------------------------------
 //
-// Each row function writes out[0..w-1] for a row whose neighbours are top and bottom:
-// the first and last pixel are copied from mid, the others get the kernel. out never
-// aliases top, mid or bottom. w >= 3.
+// A row is n bytes whose horizontal neighbour is `step` bytes away: step 4 for 32-bit
+// pixels (each byte is one channel, alpha included), step 1 for a grey plane. The first
+// and last `step` bytes are the left and right border pixels, copied unchanged. The blur
+// is separable: each source row's horizontal 1 2 1 sum is made once (16 bits, at most
+// 1020) and three of them are combined vertically (at most 4080, then >> 4). Sharpening
+// stays within -1020..1275. Both fit 16-bit lanes exactly, so the vector code equals the
+// plain code bit for bit; the final clamp is the saturating pack.
 
-void BlurRowPlain(quint32 *out, const quint32 *top, const quint32 *mid, const quint32 *bot, int w)
+struct KernelRows {
+    // h[i] = p[i - step] + 2 p[i] + p[i + step] for the inner bytes.
+    void (*hsum)(quint16 *h, const quint8 *p, int n, int step);
+    // out = (h0 + 2 h1 + h2) >> 4 inside, p at the borders.
+    void (*blur)(quint8 *out, const quint16 *h0, const quint16 *h1, const quint16 *h2, const quint8 *p, int n,
+                 int step);
+    // out = clamp(5 m - t - b - m[-step] - m[+step]) inside, m at the borders.
+    void (*sharpen)(quint8 *out, const quint8 *t, const quint8 *m, const quint8 *b, int n, int step);
+};
+
+void HSumPlain(quint16 *h, const quint8 *p, int n, int step)
 {
-    out[0] = mid[0];
-    for (int x = 1; x < w - 1; ++x) {
-        quint32 result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            auto c = [shift](const quint32 *row, int i) { return int((row[i] >> shift) & 0xff); };
-            const int sum = c(top, x - 1) + 2 * c(top, x) + c(top, x + 1)
-                + 2 * c(mid, x - 1) + 4 * c(mid, x) + 2 * c(mid, x + 1)
-                + c(bot, x - 1) + 2 * c(bot, x) + c(bot, x + 1);
-            result |= quint32(sum >> 4) << shift;
-        }
-        out[x] = result;
-    }
-    out[w - 1] = mid[w - 1];
+    for (int i = step; i < n - step; ++i)
+        h[i] = quint16(p[i - step] + 2 * p[i] + p[i + step]);
 }
 
-void SharpenRowPlain(quint32 *out, const quint32 *top, const quint32 *mid, const quint32 *bot, int w)
+void BlurPlain(quint8 *out, const quint16 *h0, const quint16 *h1, const quint16 *h2, const quint8 *p, int n,
+               int step)
 {
-    out[0] = mid[0];
-    for (int x = 1; x < w - 1; ++x) {
-        quint32 result = 0;
-        for (int shift = 0; shift < 32; shift += 8) {
-            auto c = [shift](const quint32 *row, int i) { return int((row[i] >> shift) & 0xff); };
-            const int v = 5 * c(mid, x) - c(top, x) - c(bot, x) - c(mid, x - 1) - c(mid, x + 1);
-            result |= quint32(std::clamp(v, 0, 255)) << shift;
-        }
-        out[x] = result;
+    for (int i = 0; i < step; ++i) {
+        out[i] = p[i];
+        out[n - step + i] = p[n - step + i];
     }
-    out[w - 1] = mid[w - 1];
+    for (int i = step; i < n - step; ++i)
+        out[i] = quint8((h0[i] + 2 * h1[i] + h2[i]) >> 4);
+}
+
+void SharpenPlain(quint8 *out, const quint8 *t, const quint8 *m, const quint8 *b, int n, int step)
+{
+    for (int i = 0; i < step; ++i) {
+        out[i] = m[i];
+        out[n - step + i] = m[n - step + i];
+    }
+    for (int i = step; i < n - step; ++i)
+        out[i] = quint8(std::clamp(5 * m[i] - t[i] - b[i] - m[i - step] - m[i + step], 0, 255));
 }
 
 #ifdef QUILLORA_PIXELOPS_SSE2
-// Four 16-bit lanes per pixel, two pixels per register. The largest blur sum is
-// 16 * 255 = 4080 and sharpen stays within -1020..1275, so 16 bits never overflow and the
-// results equal the plain code exactly; the final clamp is the saturating pack.
+inline __m128i LoadU(const void *p) { return _mm_loadu_si128(static_cast<const __m128i *>(p)); }
+inline void StoreU(void *p, __m128i v) { _mm_storeu_si128(static_cast<__m128i *>(p), v); }
 
-inline __m128i Load2(const quint32 *p) // two pixels widened to 8 x 16 bits
+void HSumSse2(quint16 *h, const quint8 *p, int n, int step)
 {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), _mm_setzero_si128());
-}
-inline __m128i Load1(const quint32 *p)
-{
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*p)), _mm_setzero_si128());
+    const __m128i zero = _mm_setzero_si128();
+    int i = step;
+    for (; i + 16 <= n - step; i += 16) {
+        const __m128i l = LoadU(p + i - step), c = LoadU(p + i), r = LoadU(p + i + step);
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(l, zero), _mm_unpacklo_epi8(r, zero)),
+                                         _mm_slli_epi16(_mm_unpacklo_epi8(c, zero), 1));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(l, zero), _mm_unpackhi_epi8(r, zero)),
+                                         _mm_slli_epi16(_mm_unpackhi_epi8(c, zero), 1));
+        StoreU(h + i, lo);
+        StoreU(h + i + 8, hi);
+    }
+    for (; i < n - step; ++i)
+        h[i] = quint16(p[i - step] + 2 * p[i] + p[i + step]);
 }
 
-void BlurRowSse2(quint32 *out, const quint32 *top, const quint32 *mid, const quint32 *bot, int w)
+void BlurSse2(quint8 *out, const quint16 *h0, const quint16 *h1, const quint16 *h2, const quint8 *p, int n,
+              int step)
 {
-    out[0] = mid[0];
-    auto blur = [&](auto load, int x) {
-        // vertical 1 2 1 for columns x-1, x, x+1, then horizontal 1 2 1
-        auto col = [&](int i) {
-            return _mm_add_epi16(_mm_add_epi16(load(top + i), load(bot + i)), _mm_slli_epi16(load(mid + i), 1));
-        };
-        const __m128i sum = _mm_add_epi16(_mm_add_epi16(col(x - 1), col(x + 1)), _mm_slli_epi16(col(x), 1));
-        return _mm_packus_epi16(_mm_srli_epi16(sum, 4), _mm_setzero_si128());
+    for (int i = 0; i < step; ++i) {
+        out[i] = p[i];
+        out[n - step + i] = p[n - step + i];
+    }
+    int i = step;
+    for (; i + 16 <= n - step; i += 16) {
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(LoadU(h0 + i), LoadU(h2 + i)), _mm_slli_epi16(LoadU(h1 + i), 1)), 4);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(LoadU(h0 + i + 8), LoadU(h2 + i + 8)), _mm_slli_epi16(LoadU(h1 + i + 8), 1)),
+            4);
+        StoreU(out + i, _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n - step; ++i)
+        out[i] = quint8((h0[i] + 2 * h1[i] + h2[i]) >> 4);
+}
+
+void SharpenSse2(quint8 *out, const quint8 *t, const quint8 *m, const quint8 *b, int n, int step)
+{
+    for (int i = 0; i < step; ++i) {
+        out[i] = m[i];
+        out[n - step + i] = m[n - step + i];
+    }
+    const __m128i zero = _mm_setzero_si128();
+    auto half = [&](__m128i vt, __m128i vm, __m128i vb, __m128i vl, __m128i vr) {
+        const __m128i five = _mm_add_epi16(_mm_slli_epi16(vm, 2), vm);
+        return _mm_sub_epi16(five, _mm_add_epi16(_mm_add_epi16(vt, vb), _mm_add_epi16(vl, vr)));
     };
-    int x = 1;
-    for (; x + 2 <= w - 1; x += 2)
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), blur(Load2, x));
-    for (; x < w - 1; ++x)
-        out[x] = quint32(_mm_cvtsi128_si32(blur(Load1, x)));
-    out[w - 1] = mid[w - 1];
-}
-
-void SharpenRowSse2(quint32 *out, const quint32 *top, const quint32 *mid, const quint32 *bot, int w)
-{
-    out[0] = mid[0];
-    auto sharpen = [&](auto load, int x) {
-        const __m128i c = load(mid + x);
-        const __m128i five = _mm_add_epi16(_mm_slli_epi16(c, 2), c);
-        const __m128i around = _mm_add_epi16(_mm_add_epi16(load(top + x), load(bot + x)),
-                                             _mm_add_epi16(load(mid + x - 1), load(mid + x + 1)));
-        return _mm_packus_epi16(_mm_sub_epi16(five, around), _mm_setzero_si128());
-    };
-    int x = 1;
-    for (; x + 2 <= w - 1; x += 2)
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + x), sharpen(Load2, x));
-    for (; x < w - 1; ++x)
-        out[x] = quint32(_mm_cvtsi128_si32(sharpen(Load1, x)));
-    out[w - 1] = mid[w - 1];
+    int i = step;
+    for (; i + 16 <= n - step; i += 16) {
+        const __m128i vt = LoadU(t + i), vm = LoadU(m + i), vb = LoadU(b + i);
+        const __m128i vl = LoadU(m + i - step), vr = LoadU(m + i + step);
+        const __m128i lo = half(_mm_unpacklo_epi8(vt, zero), _mm_unpacklo_epi8(vm, zero), _mm_unpacklo_epi8(vb, zero),
+                                _mm_unpacklo_epi8(vl, zero), _mm_unpacklo_epi8(vr, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(vt, zero), _mm_unpackhi_epi8(vm, zero), _mm_unpackhi_epi8(vb, zero),
+                                _mm_unpackhi_epi8(vl, zero), _mm_unpackhi_epi8(vr, zero));
+        StoreU(out + i, _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n - step; ++i)
+        out[i] = quint8(std::clamp(5 * m[i] - t[i] - b[i] - m[i - step] - m[i + step], 0, 255));
 }
 #endif
 
-using RowKernel = void (*)(quint32 *, const quint32 *, const quint32 *, const quint32 *, int);
-
-RowKernel BlurRow(bool vectorised)
+KernelRows Kernels(bool vectorised)
 {
 #ifdef QUILLORA_PIXELOPS_SSE2
     if (vectorised)
-        return BlurRowSse2;
+        return {HSumSse2, BlurSse2, SharpenSse2};
 #endif
     Q_UNUSED(vectorised);
-    return BlurRowPlain;
+    return {HSumPlain, BlurPlain, SharpenPlain};
 }
 
-RowKernel SharpenRow(bool vectorised)
+bool Vectorised()
 {
 #ifdef QUILLORA_PIXELOPS_SSE2
-    if (vectorised)
-        return SharpenRowSse2;
+    return true; // SSE2 is part of every x86-64 processor
+#else
+    return false;
 #endif
-    Q_UNUSED(vectorised);
-    return SharpenRowPlain;
 }
 
-// dest = kernel(source): border rows copied, every other row from the kernel.
-void ApplyKernel(QImage &dest, const QImage &source, RowKernel kernel)
+// A plane of bytes: rows of n bytes, `stride` bytes apart, neighbours `step` bytes apart.
+struct Plane {
+    quint8 *bits;
+    qsizetype stride;
+    int n;    // bytes per row
+    int rows;
+    int step;
+    quint8 *Row(int y) const { return bits + y * stride; }
+};
+
+struct ConstPlane {
+    const quint8 *bits;
+    qsizetype stride;
+    int n;
+    int rows;
+    int step;
+    const quint8 *Row(int y) const { return bits + y * stride; }
+};
+
+bool KernelApplies(int n, int rows, int step) { return rows >= 3 && n >= 3 * step; }
+
+void BlurPlane(const Plane &out, const ConstPlane &in, const KernelRows &k)
+{
+    const int n = in.n, h = in.rows, step = in.step;
+    std::vector<quint16> hs(size_t(n) * 3);
+    auto H = [&](int y) { return hs.data() + size_t(y % 3) * size_t(n); };
+    std::memcpy(out.Row(0), in.Row(0), size_t(n));
+    k.hsum(H(0), in.Row(0), n, step);
+    k.hsum(H(1), in.Row(1), n, step);
+    for (int y = 1; y < h - 1; ++y) {
+        k.hsum(H(y + 1), in.Row(y + 1), n, step);
+        k.blur(out.Row(y), H(y - 1), H(y), H(y + 1), in.Row(y), n, step);
+    }
+    std::memcpy(out.Row(h - 1), in.Row(h - 1), size_t(n));
+}
+
+void SharpenPlane(const Plane &out, const ConstPlane &in, const KernelRows &k)
+{
+    const int n = in.n, h = in.rows, step = in.step;
+    std::memcpy(out.Row(0), in.Row(0), size_t(n));
+    for (int y = 1; y < h - 1; ++y)
+        k.sharpen(out.Row(y), in.Row(y - 1), in.Row(y), in.Row(y + 1), n, step);
+    std::memcpy(out.Row(h - 1), in.Row(h - 1), size_t(n));
+}
+
+// Blur then sharpen in place, keeping three horizontal sums and three blurred rows:
+// blurred row y + 1 (which reads source rows y .. y + 2) is made before output row y
+// overwrites source row y.
+void BlurSharpenInPlace(const Plane &p, const KernelRows &k)
+{
+    const int n = p.n, h = p.rows, step = p.step;
+    if (!KernelApplies(n, h, step))
+        return;
+    std::vector<quint16> hs(size_t(n) * 3);
+    std::vector<quint8> bs(size_t(n) * 3);
+    auto H = [&](int y) { return hs.data() + size_t(y % 3) * size_t(n); };
+    auto B = [&](int y) { return bs.data() + size_t(y % 3) * size_t(n); };
+    auto makeBlurred = [&](int y) {
+        if (y == h - 1) {
+            std::memcpy(B(y), p.Row(y), size_t(n));
+            return;
+        }
+        k.hsum(H(y + 1), p.Row(y + 1), n, step);
+        k.blur(B(y), H(y - 1), H(y), H(y + 1), p.Row(y), n, step);
+    };
+    std::memcpy(B(0), p.Row(0), size_t(n));
+    k.hsum(H(0), p.Row(0), n, step);
+    k.hsum(H(1), p.Row(1), n, step);
+    makeBlurred(1);
+    for (int y = 1; y < h - 1; ++y) {
+        makeBlurred(y + 1);
+        k.sharpen(p.Row(y), B(y - 1), B(y), B(y + 1), n, step);
+    }
+}
+
+Plane WordPlane(QImage &image)
+{
+    return {image.bits(), image.bytesPerLine(), image.width() * 4, image.height(), 4};
+}
+
+ConstPlane WordPlane(const QImage &image)
+{
+    return {image.constBits(), image.bytesPerLine(), image.width() * 4, image.height(), 4};
+}
+
+enum class Kernel { Blur, Sharpen };
+
+// dest = kernel(source); bitmaps smaller than 3x3 are copied.
+void ApplyKernel(QImage &dest, const QImage &source, Kernel kernel, bool vectorised)
 {
     if (!CheckSource(source))
         return;
     const QImage src = AsArgb32(source); // shallow: dest may be the same object as source
-    const int w = src.width();
-    const int h = src.height();
-    if (w < 3 || h < 3) {
+    QImage out(src.size(), QImage::Format_ARGB32);
+    const ConstPlane in = WordPlane(src);
+    if (!KernelApplies(in.n, in.rows, in.step)) {
         dest = src.copy();
         return;
     }
-    QImage out(w, h, QImage::Format_ARGB32);
-    std::memcpy(Row(out, 0), Row(src, 0), size_t(w) * 4);
-    for (int y = 1; y < h - 1; ++y)
-        kernel(Row(out, y), Row(src, y - 1), Row(src, y), Row(src, y + 1), w);
-    std::memcpy(Row(out, h - 1), Row(src, h - 1), size_t(w) * 4);
+    if (kernel == Kernel::Blur)
+        BlurPlane(WordPlane(out), in, Kernels(vectorised));
+    else
+        SharpenPlane(WordPlane(out), in, Kernels(vectorised));
     dest = out;
-}
-
-// Blur then sharpen in place, row by row, keeping only three blurred rows: blurred row
-// y + 1 is made before output row y overwrites the original row y it still needs.
-void SharpenInPlace(QImage &bitmap, bool vectorised)
-{
-    const int w = bitmap.width();
-    const int h = bitmap.height();
-    if (w < 3 || h < 3)
-        return;
-    const RowKernel blur = BlurRow(vectorised);
-    const RowKernel sharpen = SharpenRow(vectorised);
-    std::vector<quint32> ring(size_t(w) * 3);
-    auto blurred = [&](int y) { return ring.data() + size_t(y % 3) * w; };
-    std::memcpy(blurred(0), Row(bitmap, 0), size_t(w) * 4);
-    blur(blurred(1), Row(bitmap, 0), Row(bitmap, 1), Row(bitmap, 2), w);
-    for (int y = 1; y < h - 1; ++y) {
-        if (y + 1 < h - 1)
-            blur(blurred(y + 1), Row(bitmap, y), Row(bitmap, y + 1), Row(bitmap, y + 2), w);
-        else
-            std::memcpy(blurred(y + 1), Row(bitmap, y + 1), size_t(w) * 4);
-        sharpen(Row(bitmap, y), blurred(y - 1), blurred(y), blurred(y + 1), w);
-    }
-}
-
-bool HasSse2()
-{
-#ifdef QUILLORA_PIXELOPS_SSE2
-    return true;
-#else
-    return false;
-#endif
 }
 
 // Per-channel minimum and maximum of red, green and blue (index 0 red, 1 green, 2 blue).
@@ -240,7 +316,7 @@ void ChannelRange(const QImage &image, int lo[3], int hi[3])
     __m128i vmax = _mm_setzero_si128();
     quint32 smin = 0xffffffffu, smax = 0;
     for (int y = 0; y < h; ++y) {
-        const quint32 *row = Row(image, y);
+        const quint32 *row = ConstRow(image, y);
         int x = 0;
         for (; x + 4 <= w; x += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
@@ -277,7 +353,7 @@ void ChannelRange(const QImage &image, int lo[3], int hi[3])
         hi[c] = 0;
     }
     for (int y = 0; y < h; ++y) {
-        const quint32 *row = Row(image, y);
+        const quint32 *row = ConstRow(image, y);
         for (int x = 0; x < w; ++x) {
             const int v[3] = {Red(row[x]), Green(row[x]), Blue(row[x])};
             for (int c = 0; c < 3; ++c) {
@@ -287,6 +363,57 @@ void ChannelRange(const QImage &image, int lo[3], int hi[3])
         }
     }
 #endif
+}
+
+// Minimum and maximum byte of a plane.
+void PlaneRange(const Plane &plane, int *lo, int *hi)
+{
+    int mn = 255, mx = 0;
+    for (int y = 0; y < plane.rows; ++y) {
+        const quint8 *row = plane.Row(y);
+        int x = 0;
+#ifdef QUILLORA_PIXELOPS_SSE2
+        __m128i vmin = _mm_set1_epi8(char(0xff)), vmax = _mm_setzero_si128();
+        for (; x + 16 <= plane.n; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+            vmin = _mm_min_epu8(vmin, v);
+            vmax = _mm_max_epu8(vmax, v);
+        }
+        alignas(16) quint8 mins[16], maxs[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(mins), vmin);
+        _mm_store_si128(reinterpret_cast<__m128i *>(maxs), vmax);
+        for (int i = 0; i < 16; ++i) {
+            mn = std::min(mn, int(mins[i]));
+            mx = std::max(mx, int(maxs[i]));
+        }
+#endif
+        for (; x < plane.n; ++x) {
+            mn = std::min(mn, int(row[x]));
+            mx = std::max(mx, int(row[x]));
+        }
+    }
+    *lo = mn;
+    *hi = mx;
+}
+
+// Grey bytes to opaque words (255, I, I, I).
+void ExpandGrey(quint32 *out, const quint8 *in, int w)
+{
+    int x = 0;
+#ifdef QUILLORA_PIXELOPS_SSE2
+    const __m128i ones = _mm_set1_epi8(char(0xff));
+    for (; x + 16 <= w; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        const __m128i vv[2] = {_mm_unpacklo_epi8(v, v), _mm_unpackhi_epi8(v, v)};   // I I
+        const __m128i va[2] = {_mm_unpacklo_epi8(v, ones), _mm_unpackhi_epi8(v, ones)}; // I 255
+        for (int k = 0; k < 2; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 8 * k), _mm_unpacklo_epi16(vv[k], va[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 8 * k + 4), _mm_unpackhi_epi16(vv[k], va[k]));
+        }
+    }
+#endif
+    for (; x < w; ++x)
+        out[x] = Opaque(in[x], in[x], in[x]);
 }
 
 bool FullRange(const int lo[3], const int hi[3])
@@ -347,7 +474,7 @@ void MakeBrightnessTable(QImage &bitmap, int brightness)
     MakeArgb32InPlace(bitmap);
     const ChannelTable t = BrightnessTable(brightness);
     for (int y = 0; y < bitmap.height(); ++y) {
-        quint32 *row = Row(bitmap, y);
+        quint32 *row = WordRow(bitmap, y);
         MapChannels(row, row, bitmap.width(), t, t, t);
     }
 }
@@ -359,8 +486,8 @@ void GreyScale(QImage &dest, const QImage &source, bool keepAlpha)
     const QImage src = AsArgb32(source);
     QImage out(src.size(), QImage::Format_ARGB32);
     for (int y = 0; y < src.height(); ++y) {
-        const quint32 *in = Row(src, y);
-        quint32 *o = Row(out, y);
+        const quint32 *in = ConstRow(src, y);
+        quint32 *o = WordRow(out, y);
         for (int x = 0; x < src.width(); ++x) {
             const quint32 p = in[x];
             const quint32 i = quint32(61 * Red(p) + 174 * Green(p) + 21 * Blue(p)) >> 8;
@@ -378,8 +505,8 @@ void Invert(QImage &dest, const QImage &source)
     const QImage src = AsArgb32(source);
     QImage out(src.size(), QImage::Format_ARGB32);
     for (int y = 0; y < src.height(); ++y) {
-        const quint32 *in = Row(src, y);
-        quint32 *o = Row(out, y);
+        const quint32 *in = ConstRow(src, y);
+        quint32 *o = WordRow(out, y);
         for (int x = 0; x < src.width(); ++x)
             o[x] = ~in[x];
     }
@@ -409,7 +536,7 @@ void ApplyChannelTables(QImage &dest, const QImage &source, const ChannelTable &
     const QImage src = AsArgb32(source);
     QImage out(src.size(), QImage::Format_ARGB32);
     for (int y = 0; y < src.height(); ++y)
-        MapChannels(Row(out, y), Row(src, y), src.width(), r, g, b);
+        MapChannels(WordRow(out, y), ConstRow(src, y), src.width(), r, g, b);
     dest = out;
 }
 
@@ -425,22 +552,25 @@ void AutoContrastBitmap(QImage &bitmap)
     ChannelTable tables[3];
     RampTables(lo, hi, tables);
     for (int y = 0; y < bitmap.height(); ++y) {
-        quint32 *row = Row(bitmap, y);
+        quint32 *row = WordRow(bitmap, y);
         MapChannels(row, row, bitmap.width(), tables[0], tables[1], tables[2]);
     }
 }
 
-void BlurBitmap(QImage &dest, const QImage &source) { ApplyKernel(dest, source, BlurRow(HasSse2())); }
-void SharpenKernel(QImage &dest, const QImage &source) { ApplyKernel(dest, source, SharpenRow(HasSse2())); }
-void BlurBitmapPlain(QImage &dest, const QImage &source) { ApplyKernel(dest, source, BlurRow(false)); }
-void SharpenKernelPlain(QImage &dest, const QImage &source) { ApplyKernel(dest, source, SharpenRow(false)); }
+void BlurBitmap(QImage &dest, const QImage &source) { ApplyKernel(dest, source, Kernel::Blur, Vectorised()); }
+void SharpenKernel(QImage &dest, const QImage &source)
+{
+    ApplyKernel(dest, source, Kernel::Sharpen, Vectorised());
+}
+void BlurBitmapPlain(QImage &dest, const QImage &source) { ApplyKernel(dest, source, Kernel::Blur, false); }
+void SharpenKernelPlain(QImage &dest, const QImage &source) { ApplyKernel(dest, source, Kernel::Sharpen, false); }
 
 void SharpenBitmap(QImage &bitmap)
 {
     if (!CheckDest(bitmap))
         return;
     MakeArgb32InPlace(bitmap);
-    SharpenInPlace(bitmap, HasSse2());
+    BlurSharpenInPlace(WordPlane(bitmap), Kernels(Vectorised()));
 }
 
 QImage Rotate(const QImage &source, int quarterTurnsClockwise)
@@ -454,31 +584,39 @@ QImage Rotate(const QImage &source, int quarterTurnsClockwise)
     if (turns == 0)
         return src.copy();
     QImage out = turns == 2 ? QImage(bw, bh, QImage::Format_ARGB32) : QImage(bh, bw, QImage::Format_ARGB32);
+    const quint8 *inBits = src.constBits();
+    const qsizetype inStride = src.bytesPerLine();
+    quint8 *outBits = out.bits();
+    const qsizetype outStride = out.bytesPerLine();
+    auto in = [&](int y) { return reinterpret_cast<const quint32 *>(inBits + y * inStride); };
+    auto dst = [&](int y) { return reinterpret_cast<quint32 *>(outBits + y * outStride); };
     if (turns == 2) {
         // (x, y) -> (bw - 1 - x, bh - 1 - y)
         for (int y = 0; y < bh; ++y) {
-            const quint32 *in = Row(src, y);
-            quint32 *o = Row(out, bh - 1 - y);
+            const quint32 *row = in(y);
+            quint32 *o = dst(bh - 1 - y);
             for (int x = 0; x < bw; ++x)
-                o[bw - 1 - x] = in[x];
+                o[bw - 1 - x] = row[x];
         }
         return out;
     }
     // Quarter turns walk the source in square blocks so both sides stay in the cache.
-    constexpr int block = 64;
+    constexpr int block = 32;
     for (int by = 0; by < bh; by += block) {
         const int yEnd = std::min(by + block, bh);
         for (int bx = 0; bx < bw; bx += block) {
             const int xEnd = std::min(bx + block, bw);
-            for (int y = by; y < yEnd; ++y) {
-                const quint32 *in = Row(src, y);
-                if (turns == 1) { // clockwise: (x, y) -> (bh - 1 - y, x)
-                    const int ox = bh - 1 - y;
-                    for (int x = bx; x < xEnd; ++x)
-                        Row(out, x)[ox] = in[x];
-                } else { // counter-clockwise: (x, y) -> (y, bw - 1 - x)
-                    for (int x = bx; x < xEnd; ++x)
-                        Row(out, bw - 1 - x)[y] = in[x];
+            if (turns == 1) { // clockwise: (x, y) -> (bh - 1 - y, x)
+                for (int x = bx; x < xEnd; ++x) {
+                    quint32 *o = dst(x);
+                    for (int y = by; y < yEnd; ++y)
+                        o[bh - 1 - y] = in(y)[x];
+                }
+            } else { // counter-clockwise: (x, y) -> (y, bw - 1 - x)
+                for (int x = bx; x < xEnd; ++x) {
+                    quint32 *o = dst(bw - 1 - x);
+                    for (int y = by; y < yEnd; ++y)
+                        o[y] = in(y)[x];
                 }
             }
         }
@@ -497,7 +635,7 @@ void SetAlphaOpaque(QImage &bitmap)
         return;
     MakeArgb32InPlace(bitmap);
     for (int y = 0; y < bitmap.height(); ++y) {
-        quint32 *row = Row(bitmap, y);
+        quint32 *row = WordRow(bitmap, y);
         for (int x = 0; x < bitmap.width(); ++x)
             row[x] |= 0xff000000u;
     }
@@ -512,75 +650,80 @@ void ApplyDrawTimeAdjustments(QImage &viewport, int brightness, bool greyScale, 
     const int w = viewport.width();
     const int h = viewport.height();
     const ChannelTable shift = brightness != 100 ? BrightnessTable(brightness) : IdentityTable();
+    const KernelRows kernels = Kernels(Vectorised());
 
-    // Brightness, greyscale and auto contrast are all per-pixel maps, so they are folded
-    // into as few passes as the data allows; the results equal running them one by one.
+    // Brightness, greyscale and auto contrast are per-pixel maps, so they are folded into
+    // as few passes as the data allows; the results equal running them one by one.
     if (greyScale) {
-        // Pass 1: brightness and greyscale together, noting the grey range.
+        // Work on one byte per pixel: after greyscale red, green and blue are equal and
+        // alpha is 255 everywhere, which blur and sharpen leave at 255.
+        const qsizetype stride = (w + 15) & ~15;
+        std::vector<quint8> grey(size_t(stride) * size_t(h));
+        const Plane plane{grey.data(), stride, w, h, 1};
         int wr[256], wg[256], wb[256];
         for (int i = 0; i < 256; ++i) {
             wr[i] = 61 * shift[i];
             wg[i] = 174 * shift[i];
             wb[i] = 21 * shift[i];
         }
-        int lo = 255, hi = 0;
         for (int y = 0; y < h; ++y) {
-            quint32 *row = Row(viewport, y);
-            int rowLo = 255, rowHi = 0;
+            const quint32 *in = ConstRow(viewport, y);
+            quint8 *out = plane.Row(y);
             for (int x = 0; x < w; ++x) {
-                const quint32 p = row[x];
-                const int i = (wr[Red(p)] + wg[Green(p)] + wb[Blue(p)]) >> 8;
-                rowLo = std::min(rowLo, i);
-                rowHi = std::max(rowHi, i);
-                row[x] = Opaque(i, i, i);
+                const quint32 p = in[x];
+                out[x] = quint8((wr[Red(p)] + wg[Green(p)] + wb[Blue(p)]) >> 8);
             }
-            lo = std::min(lo, rowLo);
-            hi = std::max(hi, rowHi);
         }
-        // Pass 2: the ramp, when auto contrast has anything to do (all channels are equal).
-        if (autoContrast && !(lo == 0 && hi == 255) && w > 0 && h > 0) {
-            ChannelTable ramp = IdentityTable();
-            BuildRampTable(ramp, lo, 0, 255, hi);
-            for (int y = 0; y < h; ++y) {
-                quint32 *row = Row(viewport, y);
-                for (int x = 0; x < w; ++x) {
-                    const int v = ramp[Blue(row[x])];
-                    row[x] = Opaque(v, v, v);
+        if (autoContrast) {
+            int lo = 255, hi = 0;
+            PlaneRange(plane, &lo, &hi);
+            if (!(lo == 0 && hi == 255)) {
+                ChannelTable ramp = IdentityTable();
+                BuildRampTable(ramp, lo, 0, 255, hi);
+                for (int y = 0; y < h; ++y) {
+                    quint8 *row = plane.Row(y);
+                    for (int x = 0; x < w; ++x)
+                        row[x] = ramp[row[x]];
                 }
             }
         }
-    } else {
-        ChannelTable tables[3] = {shift, shift, shift};
-        bool mapped = brightness != 100;
-        if (autoContrast && w > 0 && h > 0) {
-            // The brightness table never decreases, so the range after it is the
-            // source range mapped through it.
-            int lo[3], hi[3];
-            ChannelRange(viewport, lo, hi);
-            for (int c = 0; c < 3; ++c) {
-                lo[c] = shift[lo[c]];
-                hi[c] = shift[hi[c]];
-            }
-            if (!FullRange(lo, hi)) {
-                ChannelTable ramps[3];
-                RampTables(lo, hi, ramps);
-                for (int c = 0; c < 3; ++c)
-                    for (int i = 0; i < 256; ++i)
-                        tables[c][i] = ramps[c][shift[i]];
-                mapped = true;
-            }
+        if (sharpen)
+            BlurSharpenInPlace(plane, kernels);
+        for (int y = 0; y < h; ++y)
+            ExpandGrey(WordRow(viewport, y), plane.Row(y), w);
+        return;
+    }
+
+    ChannelTable tables[3] = {shift, shift, shift};
+    bool mapped = brightness != 100;
+    if (autoContrast) {
+        // The brightness table never decreases, so the range after it is the source
+        // range mapped through it.
+        int lo[3], hi[3];
+        ChannelRange(viewport, lo, hi);
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = shift[lo[c]];
+            hi[c] = shift[hi[c]];
         }
-        if (mapped) {
-            for (int y = 0; y < h; ++y) {
-                quint32 *row = Row(viewport, y);
-                MapChannels(row, row, w, tables[0], tables[1], tables[2]);
-            }
-        } else {
-            SetAlphaOpaque(viewport);
+        if (!FullRange(lo, hi)) {
+            ChannelTable ramps[3];
+            RampTables(lo, hi, ramps);
+            for (int c = 0; c < 3; ++c)
+                for (int i = 0; i < 256; ++i)
+                    tables[c][i] = ramps[c][shift[i]];
+            mapped = true;
         }
     }
+    if (mapped) {
+        for (int y = 0; y < h; ++y) {
+            quint32 *row = WordRow(viewport, y);
+            MapChannels(row, row, w, tables[0], tables[1], tables[2]);
+        }
+    } else {
+        SetAlphaOpaque(viewport);
+    }
     if (sharpen)
-        SharpenInPlace(viewport, HasSse2());
+        BlurSharpenInPlace(WordPlane(viewport), kernels);
 }
 
 } // namespace PixelOps

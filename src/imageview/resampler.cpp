@@ -20,9 +20,11 @@
 //  - When shrinking, the kernel is widened by 1 / scale so every source pixel contributes.
 //  - Taps outside the source fold onto the edge pixel (clamp to edge).
 //  - Weights are 14-bit fixed point summing to exactly 1 << 14, so a flat area stays flat.
-//  - Horizontal pass first (8-bit source to 16-bit values with 7 fraction bits, clamped to
-//    0..255), then the vertical pass (to 8 bits, rounded and clamped). Only the source rows
-//    that some output row needs are filtered, and each of them once, kept in a small ring.
+//  - Two passes: the first turns 8-bit source pixels into 16-bit values with 7 fraction
+//    bits (clamped to 0..255), the second makes 8 bits (rounded and clamped). Enlarging
+//    filters rows first, each needed source row once, kept in a small ring; shrinking
+//    filters columns first, so the costlier horizontal pass only runs on output rows.
+//    Only the source rows and columns some output needs are read.
 //  - All sums are exact 32-bit integer sums, so the SSE2 and the plain code agree bit for bit.
 
 namespace {
@@ -194,6 +196,14 @@ inline __m128i WeightPair(qint16 a, qint16 b)
     return _mm_set1_epi32(int(quint16(a)) | (int(quint16(b)) << 16));
 }
 
+// Weights t and t + 1 of a tap list, in one 32-bit load.
+inline __m128i WeightPairAt(const qint16 *w)
+{
+    int pair;
+    std::memcpy(&pair, w, sizeof pair);
+    return _mm_set1_epi32(pair);
+}
+
 void HorizontalSse2(qint16 *out, const quint32 *src, const AxisWeights &ax, int count)
 {
     const int taps = ax.taps;
@@ -210,7 +220,7 @@ void HorizontalSse2(qint16 *out, const quint32 *src, const AxisWeights &ax, int 
             // 16-bit values, times the weight pair: one multiply-add per two taps.
             const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + t));
             const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
-            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), WeightPair(w[t], w[t + 1])));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), WeightPairAt(w + t)));
         }
         if (t < taps) {
             const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[t])), zero);
@@ -233,7 +243,7 @@ void VerticalSse2(quint32 *out, const qint16 *const *rows, const qint16 *w, int 
         __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
         int t = 0;
         for (; t + 2 <= taps; t += 2) {
-            const __m128i wp = WeightPair(w[t], w[t + 1]);
+            const __m128i wp = WeightPairAt(w + t);
             const __m128i r0a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + o));
             const __m128i r1a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t + 1] + o));
             const __m128i r0b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + o + 8));
@@ -266,6 +276,121 @@ void VerticalSse2(quint32 *out, const qint16 *const *rows, const qint16 *w, int 
         for (int t = 0; t < taps; ++t)
             shifted[size_t(t)] = rows[t] + 4 * x;
         VerticalPlain(out + x, shifted.data(), w, taps, count - x);
+    }
+}
+#endif
+
+// ---- Shrinking: vertical pass first ------------------------------------------------------
+//
+// When shrinking, the output has fewer rows than the source, so filtering columns first
+// leaves the costlier horizontal pass only the output rows.
+
+// `taps` source rows into one intermediate row of `count` pixels.
+void VerticalFirstPlain(qint16 *out, const quint32 *const *rows, const qint16 *w, int taps, int count)
+{
+    for (int x = 0; x < count; ++x)
+        for (int c = 0; c < 4; ++c) {
+            int acc = 0;
+            for (int t = 0; t < taps; ++t)
+                acc += int((rows[t][x] >> (8 * c)) & 0xff) * w[t];
+            out[4 * x + c] = qint16(std::clamp((acc + (1 << (kHorShift - 1))) >> kHorShift, 0, kMidMax));
+        }
+}
+
+// One intermediate row (starting at source column `offset`) into `count` output pixels.
+void HorizontalLastPlain(quint32 *out, const qint16 *in, const AxisWeights &ax, int offset, int count)
+{
+    const int taps = ax.taps;
+    for (int k = 0; k < count; ++k) {
+        const qint16 *p = in + 4 * (ax.start[size_t(k)] - offset);
+        const qint16 *w = ax.weights.data() + size_t(k) * size_t(taps);
+        quint32 result = 0;
+        for (int c = 0; c < 4; ++c) {
+            int acc = 0;
+            for (int t = 0; t < taps; ++t)
+                acc += p[4 * t + c] * w[t];
+            result |= quint32(std::clamp((acc + (1 << (kVerShift - 1))) >> kVerShift, 0, 255)) << (8 * c);
+        }
+        out[k] = result;
+    }
+}
+
+#ifdef QUILLORA_RESAMPLER_SSE2
+void VerticalFirstSse2(qint16 *out, const quint32 *const *rows, const qint16 *w, int taps, int count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (kHorShift - 1));
+    const __m128i midMax = _mm_set1_epi16(qint16(kMidMax));
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        __m128i a0 = zero, a1 = zero, a2 = zero, a3 = zero; // one pixel each, four channels
+        int t = 0;
+        for (; t + 2 <= taps; t += 2) {
+            // Bytes of two rows interleaved, widened: (row t, row t + 1) per channel.
+            const __m128i wp = WeightPairAt(w + t);
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + x));
+            const __m128i r1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t + 1] + x));
+            const __m128i lo = _mm_unpacklo_epi8(r0, r1), hi = _mm_unpackhi_epi8(r0, r1);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wp));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wp));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wp));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wp));
+        }
+        if (t < taps) {
+            const __m128i wp = WeightPair(w[t], 0);
+            const __m128i r0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[t] + x));
+            const __m128i lo = _mm_unpacklo_epi8(r0, zero), hi = _mm_unpackhi_epi8(r0, zero);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi16(lo, zero), wp));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi16(lo, zero), wp));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi16(hi, zero), wp));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi16(hi, zero), wp));
+        }
+        auto finish = [&](__m128i a, __m128i b) {
+            a = _mm_srai_epi32(_mm_add_epi32(a, round), kHorShift);
+            b = _mm_srai_epi32(_mm_add_epi32(b, round), kHorShift);
+            return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), midMax);
+        };
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * x), finish(a0, a1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 4 * x + 8), finish(a2, a3));
+    }
+    if (x < count) {
+        std::vector<const quint32 *> shifted(static_cast<size_t>(taps));
+        for (int t = 0; t < taps; ++t)
+            shifted[size_t(t)] = rows[t] + x;
+        VerticalFirstPlain(out + 4 * x, shifted.data(), w, taps, count - x);
+    }
+}
+
+void HorizontalLastSse2(quint32 *out, const qint16 *in, const AxisWeights &ax, int offset, int count)
+{
+    const int taps = ax.taps;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (kVerShift - 1));
+    int k = 0;
+    auto pixel = [&](int k) {
+        const qint16 *p = in + 4 * (ax.start[size_t(k)] - offset);
+        const qint16 *w = ax.weights.data() + size_t(k) * size_t(taps);
+        __m128i acc = zero;
+        int t = 0;
+        for (; t + 2 <= taps; t += 2) {
+            // b0 g0 r0 a0 b1 g1 r1 a1 -> b0 b1 g0 g1 r0 r1 a0 a1
+            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * t));
+            const __m128i mixed = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(mixed, WeightPairAt(w + t)));
+        }
+        if (t < taps) {
+            const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 4 * t));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(one, zero), WeightPair(w[t], 0)));
+        }
+        return _mm_srai_epi32(_mm_add_epi32(acc, round), kVerShift);
+    };
+    for (; k + 2 <= count; k += 2) {
+        const __m128i v = _mm_packs_epi32(pixel(k), pixel(k + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(v, v));
+    }
+    if (k < count) {
+        const __m128i v = _mm_packs_epi32(pixel(k), zero);
+        out[k] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
     }
 }
 #endif
@@ -316,7 +441,8 @@ QImage Nearest(const QImage &src, double scale, const QRect &target)
     return out;
 }
 
-QImage Separable(const QImage &src, double scale, TStretchFilter filter, const QRect &target, bool vectorised)
+QImage HorizontalFirst(const QImage &src, const AxisWeights &xs, const AxisWeights &ys, const QSize &size,
+                       bool vectorised)
 {
     HorizontalFn horizontal = HorizontalPlain;
     VerticalFn vertical = VerticalPlain;
@@ -327,18 +453,13 @@ QImage Separable(const QImage &src, double scale, TStretchFilter filter, const Q
     }
 #endif
     Q_UNUSED(vectorised);
-    const int tw = target.width();
-    const int th = target.height();
-    const AxisWeights xs = MakeAxisWeights(filter, scale, src.width(), target.left(), tw);
-    const AxisWeights ys = MakeAxisWeights(filter, scale, src.height(), target.top(), th);
-
-    // The source columns touched by the horizontal pass start at the first window.
-    QImage out(target.size(), QImage::Format_ARGB32);
+    const int tw = size.width();
+    QImage out(size, QImage::Format_ARGB32);
     const int ring = ys.taps;
     std::vector<qint16> mid(size_t(ring) * size_t(tw) * 4);
     std::vector<int> rowInSlot(size_t(ring), -1);
     std::vector<const qint16 *> rows(size_t(ys.taps));
-    for (int y = 0; y < th; ++y) {
+    for (int y = 0; y < size.height(); ++y) {
         const int start = ys.start[size_t(y)];
         for (int t = 0; t < ys.taps; ++t) {
             const int sy = start + t;
@@ -356,6 +477,47 @@ QImage Separable(const QImage &src, double scale, TStretchFilter filter, const Q
                  ys.weights.data() + size_t(y) * size_t(ys.taps), ys.taps, tw);
     }
     return out;
+}
+
+QImage VerticalFirst(const QImage &src, const AxisWeights &xs, const AxisWeights &ys, const QSize &size,
+                     bool vectorised)
+{
+    auto vertical = VerticalFirstPlain;
+    auto horizontal = HorizontalLastPlain;
+#ifdef QUILLORA_RESAMPLER_SSE2
+    if (vectorised) {
+        vertical = VerticalFirstSse2;
+        horizontal = HorizontalLastSse2;
+    }
+#endif
+    Q_UNUSED(vectorised);
+    const int tw = size.width();
+    // Only the source columns some output window reaches (windows only move forward).
+    const int colLo = xs.start.front();
+    const int cols = xs.start.back() + xs.taps - colLo;
+    QImage out(size, QImage::Format_ARGB32);
+    std::vector<qint16> mid(size_t(cols) * 4);
+    std::vector<const quint32 *> rows(size_t(ys.taps));
+    for (int y = 0; y < size.height(); ++y) {
+        const int start = ys.start[size_t(y)];
+        for (int t = 0; t < ys.taps; ++t)
+            rows[size_t(t)] = SrcRow(src, start + t) + colLo;
+        vertical(mid.data(), rows.data(), ys.weights.data() + size_t(y) * size_t(ys.taps), ys.taps, cols);
+        horizontal(reinterpret_cast<quint32 *>(out.scanLine(y)), mid.data(), xs, colLo, tw);
+    }
+    return out;
+}
+
+QImage Separable(const QImage &src, double scale, TStretchFilter filter, const QRect &target, bool vectorised)
+{
+    const AxisWeights xs = MakeAxisWeights(filter, scale, src.width(), target.left(), target.width());
+    const AxisWeights ys = MakeAxisWeights(filter, scale, src.height(), target.top(), target.height());
+    // The first pass runs over more rows than the second; the vertical pass is the cheaper
+    // one per pixel, so it goes first when shrinking. The order depends on the scale alone,
+    // so tiles of one scale still fit together.
+    if (scale < 1.0)
+        return VerticalFirst(src, xs, ys, target.size(), vectorised);
+    return HorizontalFirst(src, xs, ys, target.size(), vectorised);
 }
 
 QImage Scale(const QImage &source, double scale, TStretchFilter filter, const QRect &target, bool vectorised)
