@@ -9,6 +9,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 struct TextConverterInfo {
     // Translated description and patterns ("*.html;*.htm") of the filter entry.
     QString Description;
@@ -41,3 +45,12 @@ int ImportConverterFor(const TextConverterList &converters, const QString &fileN
 // The full path of LibreOffice's "soffice", empty when it is not installed.
 // QUILLORA_SOFFICE overrides the search ("none" hides it).
 QString SofficeProgram();
+
+// Writes a file without ever leaving a half-written one: the data goes to a
+// temporary file in the same folder, is flushed and synced, then
+// beforeReplace runs (the backup step of a save) and the temporary file is
+// renamed over fileName. When write or beforeReplace returns false, or any
+// step fails, the old file stays as it was and false is returned; *error says
+// why unless beforeReplace failed (it reports its own failure).
+bool WriteFileSafely(const QString &fileName, const std::function<bool(QIODevice *, QString *)> &write,
+                     QString *error, const std::function<bool()> &beforeReplace = {});

@@ -40,9 +40,9 @@ public:
     // The open dialog also opens images: whether a file is one the image side
     // opens, and opening it there (true when the image was shown).
     virtual bool IsImageFile(const QString &path) const;
+    // Opening there includes the pdf clean-up on a change of folder and the
+    // two-page centring of the open command.
     virtual bool OpenImageFile(const QString &path);
-    // Writes the configuration file to disk (after an auto-save).
-    virtual void FlushConfiguration() {}
 };
 
 class TextDocuments : public QObject {
@@ -119,15 +119,19 @@ signals:
     void CurrentFileChanged(const QString &path);
 
 private:
+    enum class LoadResult { Loaded, Partial, Failed };
+
     void CreateActions();
     void SetCurrent(const QString &path, bool isNew);
     void AddRecent(const QString &path);
-    void AfterLoad(bool restoreCaret);
-    bool WriteText(const QString &path, QString *error);
-    bool LoadFile(const QString &path, QString *error);
+    LoadResult LoadIntoEditor(const QString &path, QString *error);
+    void SetDefaultFont(const QFont &font);
+    bool ExportTo(const QString &path, int converter);
     QString PairedName(const QString &imagePath);
-    void ShowSaveError();
+    void ShowSaveError(const QString &detail);
     QString NewName() const;
+    QString DialogFolder() const;
+    void RememberDialogFolder(const QString &chosenFile);
 
     QPointer<TVylRichEdit> m_editor;
     TSettingsManager &m_settings;
@@ -136,8 +140,9 @@ private:
     QPointer<QWidget> m_dialogParent;
     TextConverterList m_converters;
     bool m_isNew = true;
-    QString m_importDir;
-    QString m_exportDir;
+    QString m_lastDialogFolder;
+    QString m_importFolder;
+    QString m_exportFolder;
 
     QAction *m_fileNew = nullptr;
     QAction *m_fileCloseText = nullptr;
