@@ -3,12 +3,13 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define QUILLORA_PIXELOPS_SSE2 1
 #endif
 
@@ -179,23 +180,107 @@ void SharpenSse2(quint8 *out, const quint8 *t, const quint8 *m, const quint8 *b,
 }
 #endif
 
+#ifdef QUILLORA_PIXELOPS_SSE2
+// The same kernels, 16 bytes at a time in 16 lanes of 16 bits, for processors with AVX2.
+#define QUILLORA_AVX2 __attribute__((target("avx2")))
+
+QUILLORA_AVX2 inline __m256i Widen(const quint8 *p)
+{
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+}
+
+QUILLORA_AVX2 inline void StoreNarrow(quint8 *p, __m256i v) // 16 x 16 bits, saturated to bytes
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(p),
+                     _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+QUILLORA_AVX2 void HSumAvx2(quint16 *h, const quint8 *p, int n, int step)
+{
+    int i = step;
+    for (; i + 16 <= n - step; i += 16) {
+        const __m256i v = _mm256_add_epi16(_mm256_add_epi16(Widen(p + i - step), Widen(p + i + step)),
+                                           _mm256_slli_epi16(Widen(p + i), 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(h + i), v);
+    }
+    for (; i < n - step; ++i)
+        h[i] = quint16(p[i - step] + 2 * p[i] + p[i + step]);
+}
+
+QUILLORA_AVX2 inline __m256i Load16(const quint16 *q)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+}
+
+QUILLORA_AVX2 void BlurAvx2(quint8 *out, const quint16 *h0, const quint16 *h1, const quint16 *h2, const quint8 *p,
+                            int n, int step)
+{
+    for (int i = 0; i < step; ++i) {
+        out[i] = p[i];
+        out[n - step + i] = p[n - step + i];
+    }
+    int i = step;
+    for (; i + 16 <= n - step; i += 16) {
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(Load16(h0 + i), Load16(h2 + i)),
+                                             _mm256_slli_epi16(Load16(h1 + i), 1));
+        StoreNarrow(out + i, _mm256_srli_epi16(sum, 4));
+    }
+    for (; i < n - step; ++i)
+        out[i] = quint8((h0[i] + 2 * h1[i] + h2[i]) >> 4);
+}
+
+QUILLORA_AVX2 void SharpenAvx2(quint8 *out, const quint8 *t, const quint8 *m, const quint8 *b, int n, int step)
+{
+    for (int i = 0; i < step; ++i) {
+        out[i] = m[i];
+        out[n - step + i] = m[n - step + i];
+    }
+    int i = step;
+    for (; i + 16 <= n - step; i += 16) {
+        const __m256i vm = Widen(m + i);
+        const __m256i five = _mm256_add_epi16(_mm256_slli_epi16(vm, 2), vm);
+        const __m256i around = _mm256_add_epi16(_mm256_add_epi16(Widen(t + i), Widen(b + i)),
+                                                _mm256_add_epi16(Widen(m + i - step), Widen(m + i + step)));
+        StoreNarrow(out + i, _mm256_sub_epi16(five, around));
+    }
+    for (; i < n - step; ++i)
+        out[i] = quint8(std::clamp(5 * m[i] - t[i] - b[i] - m[i - step] - m[i + step], 0, 255));
+}
+#endif
+
+PixelOps::VectorLevel DetectVectorLevel()
+{
+#ifdef QUILLORA_PIXELOPS_SSE2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return PixelOps::VectorLevel::Avx2;
+    return PixelOps::VectorLevel::Sse2; // part of every x86-64 processor
+#else
+    return PixelOps::VectorLevel::Plain;
+#endif
+}
+
+std::atomic<int> &ActiveLevel()
+{
+    static std::atomic<int> level{int(DetectVectorLevel())};
+    return level;
+}
+
+bool Vectorised() { return ActiveLevel().load() != int(PixelOps::VectorLevel::Plain); }
+
+// Plain, or the widest vector code allowed.
 KernelRows Kernels(bool vectorised)
 {
 #ifdef QUILLORA_PIXELOPS_SSE2
-    if (vectorised)
-        return {HSumSse2, BlurSse2, SharpenSse2};
+    if (vectorised) {
+        if (ActiveLevel().load() == int(PixelOps::VectorLevel::Avx2))
+            return {HSumAvx2, BlurAvx2, SharpenAvx2};
+        if (ActiveLevel().load() == int(PixelOps::VectorLevel::Sse2))
+            return {HSumSse2, BlurSse2, SharpenSse2};
+    }
 #endif
     Q_UNUSED(vectorised);
     return {HSumPlain, BlurPlain, SharpenPlain};
-}
-
-bool Vectorised()
-{
-#ifdef QUILLORA_PIXELOPS_SSE2
-    return true; // SSE2 is part of every x86-64 processor
-#else
-    return false;
-#endif
 }
 
 // A plane of bytes: rows of n bytes, `stride` bytes apart, neighbours `step` bytes apart.
@@ -429,6 +514,42 @@ ChannelTable IdentityTable()
     return t;
 }
 
+// The auto-contrast ramp over a plane whose bytes all lie in lo..hi (lo < hi), computed
+// instead of looked up: the ramp table's entry for i < hi is ((i - lo) * step) >> 16 with
+// the table's own step, and hi maps to 255.
+void RampPlane(const Plane &plane, int lo, int hi)
+{
+    const int step = (256 * 65536) / (hi - lo);
+    int x0 = 0;
+#ifdef QUILLORA_PIXELOPS_SSE2
+    // (d * step) >> 16 = d * (step >> 16) + ((d * (step & 0xffff)) >> 16) exactly, and
+    // with d < hi - lo both terms fit 16 bits.
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vhi = _mm_set1_epi8(char(hi));
+    const __m128i stepHi = _mm_set1_epi16(qint16(step >> 16)), stepLo = _mm_set1_epi16(qint16(quint16(step)));
+    const __m128i zero = _mm_setzero_si128();
+    auto part = [&](__m128i d) { return _mm_add_epi16(_mm_mullo_epi16(d, stepHi), _mm_mulhi_epu16(d, stepLo)); };
+    const int vecEnd = plane.n & ~15;
+    for (int y = 0; y < plane.rows; ++y) {
+        quint8 *row = plane.Row(y);
+        for (int x = 0; x < vecEnd; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+            const __m128i d = _mm_subs_epu8(v, vlo);
+            __m128i r = _mm_packus_epi16(part(_mm_unpacklo_epi8(d, zero)), part(_mm_unpackhi_epi8(d, zero)));
+            r = _mm_or_si128(r, _mm_cmpeq_epi8(v, vhi)); // hi -> 255
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), r);
+        }
+    }
+    x0 = vecEnd;
+#endif
+    ChannelTable ramp = IdentityTable();
+    PixelOps::BuildRampTable(ramp, lo, 0, 255, hi);
+    for (int y = 0; y < plane.rows; ++y) {
+        quint8 *row = plane.Row(y);
+        for (int x = x0; x < plane.n; ++x)
+            row[x] = ramp[row[x]];
+    }
+}
+
 // Ramp per channel for auto contrast; a channel without a range keeps its values.
 void RampTables(const int lo[3], const int hi[3], ChannelTable tables[3])
 {
@@ -629,6 +750,19 @@ QImage Rotate(const QImage &source, TVylRotation from, TVylRotation to)
     return Rotate(source, int(to) - int(from));
 }
 
+VectorLevel BestVectorLevel()
+{
+    static const VectorLevel best = DetectVectorLevel();
+    return best;
+}
+
+VectorLevel ActiveVectorLevel() { return VectorLevel(ActiveLevel().load()); }
+
+void SetVectorLevel(VectorLevel level)
+{
+    ActiveLevel().store(std::min(int(level), int(BestVectorLevel())));
+}
+
 void SetAlphaOpaque(QImage &bitmap)
 {
     if (!CheckDest(bitmap))
@@ -660,31 +794,30 @@ void ApplyDrawTimeAdjustments(QImage &viewport, int brightness, bool greyScale, 
         const qsizetype stride = (w + 15) & ~15;
         std::vector<quint8> grey(size_t(stride) * size_t(h));
         const Plane plane{grey.data(), stride, w, h, 1};
-        int wr[256], wg[256], wb[256];
-        for (int i = 0; i < 256; ++i) {
-            wr[i] = 61 * shift[i];
-            wg[i] = 174 * shift[i];
-            wb[i] = 21 * shift[i];
-        }
+        // Red and green are looked up together (they are adjacent bytes of the word),
+        // which saves a lookup per pixel; the table is 256 KiB, mostly hit in the cache
+        // since neighbouring pixels are alike.
+        std::vector<int> redGreen(65536);
+        int blue[256];
+        for (int r = 0; r < 256; ++r)
+            for (int g = 0; g < 256; ++g)
+                redGreen[size_t(r << 8 | g)] = 61 * shift[r] + 174 * shift[g];
+        for (int i = 0; i < 256; ++i)
+            blue[i] = 21 * shift[i];
         for (int y = 0; y < h; ++y) {
             const quint32 *in = ConstRow(viewport, y);
             quint8 *out = plane.Row(y);
             for (int x = 0; x < w; ++x) {
                 const quint32 p = in[x];
-                out[x] = quint8((wr[Red(p)] + wg[Green(p)] + wb[Blue(p)]) >> 8);
+                out[x] = quint8((redGreen[(p >> 8) & 0xffff] + blue[p & 0xff]) >> 8);
             }
         }
         if (autoContrast) {
             int lo = 255, hi = 0;
             PlaneRange(plane, &lo, &hi);
             if (!(lo == 0 && hi == 255)) {
-                ChannelTable ramp = IdentityTable();
-                BuildRampTable(ramp, lo, 0, 255, hi);
-                for (int y = 0; y < h; ++y) {
-                    quint8 *row = plane.Row(y);
-                    for (int x = 0; x < w; ++x)
-                        row[x] = ramp[row[x]];
-                }
+                if (hi > lo)
+                    RampPlane(plane, lo, hi);
             }
         }
         if (sharpen)

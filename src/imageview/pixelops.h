@@ -59,8 +59,15 @@ void SetAlphaOpaque(QImage &bitmap);
 void ApplyDrawTimeAdjustments(QImage &viewport, int brightness, bool greyScale, bool autoContrast,
                               bool sharpen);
 
-// Plain (non-vectorised) variants of the kernels; the normal entry points pick the
-// vectorised code when the processor has it. Both give identical results.
+// The vector code the kernels use: the widest the processor offers, chosen once. Tests
+// lower it to compare each variant with the plain code; all give identical results.
+enum class VectorLevel { Plain, Sse2, Avx2 };
+VectorLevel BestVectorLevel();
+VectorLevel ActiveVectorLevel();
+void SetVectorLevel(VectorLevel level); // capped at BestVectorLevel()
+
+// Plain (non-vectorised) variants of the kernels; the normal entry points use the active
+// vector level.
 void BlurBitmapPlain(QImage &dest, const QImage &source);
 void SharpenKernelPlain(QImage &dest, const QImage &source);
 

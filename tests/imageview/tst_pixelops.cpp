@@ -357,19 +357,27 @@ void TestPixelOps::vectorisedEqualsPlain()
     // Random words hit every overflow and clamp case; a noisy but smooth picture hits the
     // ordinary ones.
     const QImage image = RandomImage(w, h, quint32(seed));
-    QImage fast, plain;
-    PixelOps::BlurBitmap(fast, image);
-    PixelOps::BlurBitmapPlain(plain, image);
-    COMPARE_WORDS(fast, plain);
-    PixelOps::SharpenKernel(fast, image);
-    PixelOps::SharpenKernelPlain(plain, image);
-    COMPARE_WORDS(fast, plain);
-    // The in-place row-by-row sharpening equals the two whole-image passes.
-    QImage inPlace = image.copy();
-    PixelOps::SharpenBitmap(inPlace);
-    PixelOps::BlurBitmapPlain(plain, image);
-    PixelOps::SharpenKernelPlain(plain, plain);
-    COMPARE_WORDS(inPlace, plain);
+    QImage plainBlur, plainSharpen, plainBoth;
+    PixelOps::BlurBitmapPlain(plainBlur, image);
+    PixelOps::SharpenKernelPlain(plainSharpen, image);
+    PixelOps::SharpenKernelPlain(plainBoth, plainBlur);
+    // Every vector variant this processor has, against the plain code.
+    const PixelOps::VectorLevel best = PixelOps::BestVectorLevel();
+    for (int level = int(PixelOps::VectorLevel::Sse2); level <= int(best); ++level) {
+        PixelOps::SetVectorLevel(PixelOps::VectorLevel(level));
+        QImage fast;
+        PixelOps::BlurBitmap(fast, image);
+        COMPARE_WORDS(fast, plainBlur);
+        PixelOps::SharpenKernel(fast, image);
+        COMPARE_WORDS(fast, plainSharpen);
+        // The in-place row-by-row sharpening equals the two whole-image passes.
+        QImage inPlace = image.copy();
+        PixelOps::SharpenBitmap(inPlace);
+        COMPARE_WORDS(inPlace, plainBoth);
+    }
+    PixelOps::SetVectorLevel(best);
+    if (best == PixelOps::VectorLevel::Plain)
+        QSKIP("This processor has no vector code to compare");
 }
 
 void TestPixelOps::drawTimeAdjustmentsEqualSteps_data()
@@ -378,10 +386,18 @@ void TestPixelOps::drawTimeAdjustmentsEqualSteps_data()
     QTest::addColumn<bool>("grey");
     QTest::addColumn<bool>("contrast");
     QTest::addColumn<bool>("sharpen");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("level");
     for (int b : {100, 60, 130, 150})
         for (int mask = 0; mask < 8; ++mask)
             QTest::addRow("b%d grey%d contrast%d sharpen%d", b, mask & 1, (mask >> 1) & 1, (mask >> 2) & 1)
-                << b << bool(mask & 1) << bool(mask & 2) << bool(mask & 4);
+                << b << bool(mask & 1) << bool(mask & 2) << bool(mask & 4) << QSize(23, 17)
+                << int(PixelOps::BestVectorLevel());
+    // Wider rows run several vector iterations and a tail, at every vector level.
+    for (int level = 0; level <= 2; ++level) {
+        QTest::addRow("all on, 71x9, level %d", level) << 120 << true << true << true << QSize(71, 9) << level;
+        QTest::addRow("no grey, 71x9, level %d", level) << 80 << false << true << true << QSize(71, 9) << level;
+    }
 }
 
 void TestPixelOps::drawTimeAdjustmentsEqualSteps()
@@ -390,8 +406,10 @@ void TestPixelOps::drawTimeAdjustmentsEqualSteps()
     QFETCH(bool, grey);
     QFETCH(bool, contrast);
     QFETCH(bool, sharpen);
+    QFETCH(QSize, size);
+    QFETCH(int, level);
     // A picture of limited range (so auto contrast has work to do) with a transparent corner.
-    QImage image = RandomImage(23, 17, 99);
+    QImage image = RandomImage(size.width(), size.height(), 99);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const quint32 p = Px(image, x, y);
@@ -414,7 +432,11 @@ void TestPixelOps::drawTimeAdjustmentsEqualSteps()
         PixelOps::BlurBitmapPlain(expected, expected);
         PixelOps::SharpenKernelPlain(expected, expected);
     }
+    if (level > int(PixelOps::BestVectorLevel()))
+        QSKIP("This processor lacks that vector code");
+    PixelOps::SetVectorLevel(PixelOps::VectorLevel(level));
     PixelOps::ApplyDrawTimeAdjustments(image, brightness, grey, contrast, sharpen);
+    PixelOps::SetVectorLevel(PixelOps::BestVectorLevel());
     COMPARE_WORDS(image, expected);
 }
 
