@@ -1,0 +1,205 @@
+// The image view with a 6000x4000 JPEG: loading until the first frame is drawn (next to
+// djpeg decoding the same file), and repaints of a 1920x1080 viewport per zoom and filter.
+//
+//   bench/bench_imgview --benchmark_filter=FirstFrame|Djpeg   load + first frame vs djpeg
+//   bench/bench_imgview --benchmark_filter=Repaint            cached and first, 7 filters x 3 zooms
+//   bench/bench_imgview --benchmark_filter=Scroll             25-pixel steps at a fixed zoom
+//   bench/bench_imgview --benchmark_filter=Adjust             all four draw-time adjustments
+#include "imageview/imgview.h"
+#include "startup/messagebox.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int Bar = 17;
+
+// A photographed page: light paper with a gradient, dark text strokes and sensor noise.
+QImage MakePage(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng(99);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int v = 200 + (x * 30) / w - (y * 40) / h;
+            if ((y / 9) % 8 < 2 && (x / 11) % 6 < 4)
+                v = 50;
+            v += int(rng.bounded(12)) - 6;
+            v = std::clamp(v, 0, 255);
+            row[x] = 0xff000000u | quint32(v) << 16 | quint32(std::max(0, v - 10)) << 8 | quint32(std::max(0, v - 35));
+        }
+    }
+    return image;
+}
+
+QString BigJpeg()
+{
+    static const QString path = [] {
+        const QString dir = QDir::tempPath() + QStringLiteral("/quillora-bench-imgview");
+        QDir().mkpath(dir);
+        const QString file = dir + QStringLiteral("/page-6000x4000.jpg");
+        if (!QFileInfo::exists(file))
+            MakePage(6000, 4000).save(file, "JPEG", 90);
+        return file;
+    }();
+    return path;
+}
+
+std::unique_ptr<TVylImgView> MakeView()
+{
+    auto view = std::make_unique<TVylImgView>();
+    view->SetScrollBarSize(Bar);
+    view->SetCentered(false);
+    view->resize(1920 + Bar, 1080 + Bar);
+    view->show();
+    QCoreApplication::processEvents();
+    return view;
+}
+
+// One view with the big image, shared by the repaint benchmarks.
+TVylImgView &LoadedView()
+{
+    static std::unique_ptr<TVylImgView> view = [] {
+        auto v = MakeView();
+        if (!v->LoadImageFile(BigJpeg(), 1))
+            std::abort();
+        return v;
+    }();
+    return *view;
+}
+
+void ShowAt(TVylImgView &view, int zoom, TStretchFilter filter)
+{
+    view.SetStretchFilter(filter);
+    view.SetStretchFilterZoomedIn(filter);
+    view.SetZoom(zoom);
+    view.SetBitmapFilter(filter);
+    // The middle of the page.
+    view.ScrollToCenter(3000, 2000);
+}
+
+void BM_Djpeg(benchmark::State &state)
+{
+    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    if (djpeg.isEmpty()) {
+        state.SkipWithError("djpeg not found");
+        return;
+    }
+    const QString file = BigJpeg();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), file});
+        p.waitForFinished(-1);
+        if (p.exitCode() != 0)
+            state.SkipWithError("djpeg failed");
+    }
+}
+BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// From LoadImageFile on a fresh view to the painted widget (grab runs the real paint).
+void BM_FirstFrame(benchmark::State &state)
+{
+    const QString file = BigJpeg();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto view = MakeView();
+        state.ResumeTiming();
+        if (!view->LoadImageFile(file, 1))
+            state.SkipWithError("load failed");
+        const QPixmap frame = view->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// Repaint of the 1920x1080 viewport: range(0) zoom, range(1) filter, range(2) 1 = cached.
+void BM_Repaint(benchmark::State &state)
+{
+    TVylImgView &view = LoadedView();
+    const int zoom = int(state.range(0));
+    const auto filter = TStretchFilter(state.range(1));
+    const bool cached = state.range(2) != 0;
+    ShowAt(view, zoom, filter);
+    view.RenderViewport();
+    QCoreApplication::processEvents(); // the cache margin is filled after the first frame
+    for (auto _ : state) {
+        if (!cached) {
+            state.PauseTiming();
+            view.DropScaledCache();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(view.RenderViewport().constBits());
+    }
+    state.SetLabel(std::string(cached ? "cached" : "first"));
+}
+BENCHMARK(BM_Repaint)
+    ->ArgsProduct({{33, 100, 250}, {0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Scrolling by 25 pixels at a fixed zoom (the Enter step), Lanczos.
+void BM_Scroll(benchmark::State &state)
+{
+    TVylImgView &view = LoadedView();
+    ShowAt(view, int(state.range(0)), TStretchFilter::sfLanczos);
+    view.RenderViewport();
+    QCoreApplication::processEvents();
+    int step = 25;
+    for (auto _ : state) {
+        if (view.VertImagePos() + 1080 + 25 >= view.VertScrollBar()->Range() || view.VertImagePos() < 25)
+            step = -step;
+        view.ScrollBy(0, step);
+        benchmark::DoNotOptimize(view.RenderViewport().constBits());
+        QCoreApplication::processEvents();
+    }
+}
+BENCHMARK(BM_Scroll)->Arg(33)->Arg(100)->Arg(250)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cached picture plus all four draw-time adjustments over the viewport.
+void BM_AdjustedRepaint(benchmark::State &state)
+{
+    TVylImgView &view = LoadedView();
+    ShowAt(view, 100, TStretchFilter::sfMitchell);
+    view.SetBrightness(120);
+    view.SetGrayScale(true);
+    view.SetAutoContrast(true);
+    view.SetSharpen(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(view.RenderViewport().constBits());
+    view.SetBrightness(100);
+    view.SetGrayScale(false);
+    view.SetAutoContrast(false);
+    view.SetSharpen(false);
+}
+BENCHMARK(BM_AdjustedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetMessageAnswerer([](const ShownMessage &m) {
+        qWarning("%s", qPrintable(m.text));
+        return QMessageBox::Ok;
+    });
+    BigJpeg();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
