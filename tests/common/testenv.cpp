@@ -45,6 +45,18 @@ QString FreshFolder(const QString &name)
     return path;
 }
 
+bool WriteFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QString DataDir()
 {
     const QString dir = qEnvironmentVariable("QUILLORA_TEST_DATA");

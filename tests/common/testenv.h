@@ -14,6 +14,9 @@ QString Home();
 QString FreshFolder(const QString &name = QString());
 // tests/data in the source tree.
 QString DataDir();
+// Writes a whole file (the test fails when it cannot) and reads one back (empty when missing).
+bool WriteFile(const QString &path, const QByteArray &data);
+QByteArray ReadFile(const QString &path);
 }
 
 #define QUILLORA_TEST_MAIN(TestClass)                                 \

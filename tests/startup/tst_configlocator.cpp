@@ -9,16 +9,9 @@
 namespace {
 void writeFile(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    QVERIFY(TestEnv::WriteFile(path, data));
 }
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+const auto readFile = TestEnv::ReadFile;
 }
 
 class TestConfigLocator : public QObject {

@@ -18,9 +18,7 @@ QString programPath()
 
 void writeFile(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
+    QVERIFY(TestEnv::WriteFile(path, data));
 }
 }
 
