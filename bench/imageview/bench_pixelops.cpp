@@ -10,7 +10,9 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -46,6 +48,16 @@ const QImage &Viewport()
     return viewport;
 }
 
+// This machine is shared: report the fastest of several repetitions besides the mean, as
+// the best estimate of the cost on an idle processor.
+void Repeated(benchmark::internal::Benchmark *b)
+{
+    b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double> &v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+    b->Unit(benchmark::kMillisecond);
+}
+
 // The 1920x1080 region in the middle of the scaled image.
 QRect CentreRegion(double scale)
 {
@@ -77,7 +89,7 @@ void ScaleArgs(benchmark::internal::Benchmark *b)
     b->Args({5, 250, 1});
     b->Args({6, 33, 1});
 }
-BENCHMARK(BM_ScaleRegion)->Apply(ScaleArgs)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_ScaleRegion)->Apply(ScaleArgs)->Apply(Repeated)->MinTime(0.3);
 
 void RunAdjustments(benchmark::State &state, int brightness, bool grey, bool contrast, bool sharpen)
 {
@@ -98,12 +110,26 @@ void BM_AdjustBrightness(benchmark::State &state) { RunAdjustments(state, 120, f
 void BM_AdjustGreyScale(benchmark::State &state) { RunAdjustments(state, 100, true, false, false); }
 void BM_AdjustAutoContrast(benchmark::State &state) { RunAdjustments(state, 100, false, true, false); }
 void BM_AdjustSharpen(benchmark::State &state) { RunAdjustments(state, 100, false, false, true); }
-BENCHMARK(BM_AdjustAll)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdjustAllButGrey)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdjustBrightness)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdjustGreyScale)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdjustAutoContrast)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AdjustSharpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdjustAll)->Apply(Repeated);
+BENCHMARK(BM_AdjustAllButGrey)->Apply(Repeated);
+BENCHMARK(BM_AdjustBrightness)->Apply(Repeated);
+BENCHMARK(BM_AdjustGreyScale)->Apply(Repeated);
+BENCHMARK(BM_AdjustAutoContrast)->Apply(Repeated);
+BENCHMARK(BM_AdjustSharpen)->Apply(Repeated);
+
+// Blur and sharpen of a colour viewport at each vector level the processor has.
+void BM_AdjustSharpenAtLevel(benchmark::State &state)
+{
+    const auto level = PixelOps::VectorLevel(state.range(0));
+    if (level > PixelOps::BestVectorLevel()) {
+        state.SkipWithError("the processor lacks this vector code");
+        return;
+    }
+    PixelOps::SetVectorLevel(level);
+    RunAdjustments(state, 100, false, false, true);
+    PixelOps::SetVectorLevel(PixelOps::BestVectorLevel());
+}
+BENCHMARK(BM_AdjustSharpenAtLevel)->ArgName("level")->DenseRange(0, 2)->Apply(Repeated);
 
 void BM_SharpenPlainPasses(benchmark::State &state)
 {
@@ -115,7 +141,7 @@ void BM_SharpenPlainPasses(benchmark::State &state)
         benchmark::DoNotOptimize(tmp.constBits());
     }
 }
-BENCHMARK(BM_SharpenPlainPasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SharpenPlainPasses)->Apply(Repeated);
 
 void BM_RotateQuarter(benchmark::State &state)
 {
@@ -125,7 +151,7 @@ void BM_RotateQuarter(benchmark::State &state)
         benchmark::DoNotOptimize(out.constBits());
     }
 }
-BENCHMARK(BM_RotateQuarter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateQuarter)->Apply(Repeated);
 
 } // namespace
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define QUILLORA_RESAMPLER_SSE2 1
 #endif
 
@@ -25,7 +25,8 @@
 //    filters rows first, each needed source row once, kept in a small ring; shrinking
 //    filters columns first, so the costlier horizontal pass only runs on output rows.
 //    Only the source rows and columns some output needs are read.
-//  - All sums are exact 32-bit integer sums, so the SSE2 and the plain code agree bit for bit.
+//  - All sums are exact 32-bit integer sums, so the AVX2, SSE2 and plain code agree bit for bit.
+//    The vector code follows PixelOps::ActiveVectorLevel().
 
 namespace {
 
@@ -395,6 +396,190 @@ void HorizontalLastSse2(quint32 *out, const qint16 *in, const AxisWeights &ax, i
 }
 #endif
 
+#ifdef QUILLORA_RESAMPLER_SSE2
+// ---- The same passes with AVX2, where the processor has it ------------------------------
+//
+// Each 128-bit lane does what one SSE2 register does, so the sums are the same exact
+// integers; packs that work lane by lane are put back in order with a permute.
+#define QUILLORA_AVX2 __attribute__((target("avx2")))
+
+// Lane 0: the pair (w[0], w[1]) four times; lane 1: the pair (w[2], w[3]).
+QUILLORA_AVX2 inline __m256i WeightQuadAt(const qint16 *w)
+{
+    const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(w));
+    return _mm256_permutevar8x32_epi32(_mm256_castsi128_si256(four), _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+}
+
+QUILLORA_AVX2 inline __m128i AddLanes(__m256i v)
+{
+    return _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+
+QUILLORA_AVX2 void HorizontalAvx2(qint16 *out, const quint32 *src, const AxisWeights &ax, int count)
+{
+    const int taps = ax.taps;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (kHorShift - 1));
+    const __m128i midMax = _mm_set1_epi16(qint16(kMidMax));
+    // Four pixels to (b0 b1 g0 g1 r0 r1 a0 a1 | b2 b3 g2 g3 r2 r3 a2 a3).
+    const __m128i order = _mm_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    for (int k = 0; k < count; ++k) {
+        const quint32 *p = src + ax.start[size_t(k)];
+        const qint16 *w = ax.weights.data() + size_t(k) * size_t(taps);
+        __m256i wide = _mm256_setzero_si256();
+        int t = 0;
+        for (; t + 4 <= taps; t += 4) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + t));
+            const __m256i v = _mm256_cvtepu8_epi16(_mm_shuffle_epi8(four, order));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(v, WeightQuadAt(w + t)));
+        }
+        __m128i acc = AddLanes(wide);
+        for (; t + 2 <= taps; t += 2) {
+            const __m128i two = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + t));
+            const __m128i mixed = _mm_unpacklo_epi8(two, _mm_srli_si128(two, 4));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi8(mixed, zero), WeightPairAt(w + t)));
+        }
+        if (t < taps) {
+            const __m128i one = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p[t])), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(one, zero), WeightPair(w[t], 0)));
+        }
+        __m128i v = _mm_srai_epi32(_mm_add_epi32(acc, round), kHorShift);
+        v = _mm_packs_epi32(v, v);
+        v = _mm_min_epi16(_mm_max_epi16(v, zero), midMax);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 4 * k), v);
+    }
+}
+
+QUILLORA_AVX2 void VerticalAvx2(quint32 *out, const qint16 *const *rows, const qint16 *w, int taps, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(1 << (kVerShift - 1));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const size_t o = size_t(4 * x);
+        // a0 = pixels 0 | 2, a1 = 1 | 3, a2 = 4 | 6, a3 = 5 | 7
+        __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+        auto load = [&](int t, size_t at) QUILLORA_AVX2 {
+            return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + o + at));
+        };
+        int t = 0;
+        for (; t + 2 <= taps; t += 2) {
+            const __m256i wp = _mm256_set1_epi32(_mm_cvtsi128_si32(WeightPairAt(w + t)));
+            const __m256i r0a = load(t, 0), r1a = load(t + 1, 0), r0b = load(t, 16), r1b = load(t + 1, 16);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0a, r1a), wp));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0a, r1a), wp));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(r0b, r1b), wp));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(r0b, r1b), wp));
+        }
+        if (t < taps) {
+            const __m256i wp = _mm256_set1_epi32(int(quint16(w[t])));
+            const __m256i ra = load(t, 0), rb = load(t, 16);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(ra, zero), wp));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(ra, zero), wp));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(rb, zero), wp));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(rb, zero), wp));
+        }
+        a0 = _mm256_srai_epi32(_mm256_add_epi32(a0, round), kVerShift);
+        a1 = _mm256_srai_epi32(_mm256_add_epi32(a1, round), kVerShift);
+        a2 = _mm256_srai_epi32(_mm256_add_epi32(a2, round), kVerShift);
+        a3 = _mm256_srai_epi32(_mm256_add_epi32(a3, round), kVerShift);
+        // (0 1 | 2 3) and (4 5 | 6 7) as 16 bits, then bytes (0 1 4 5 | 2 3 6 7), reordered.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_permute4x64_epi64(bytes, 0xd8));
+    }
+    if (x < count) {
+        std::vector<const qint16 *> shifted(static_cast<size_t>(taps));
+        for (int t = 0; t < taps; ++t)
+            shifted[size_t(t)] = rows[t] + 4 * x;
+        VerticalPlain(out + x, shifted.data(), w, taps, count - x);
+    }
+}
+
+QUILLORA_AVX2 void VerticalFirstAvx2(qint16 *out, const quint32 *const *rows, const qint16 *w, int taps, int count)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i round = _mm256_set1_epi32(1 << (kHorShift - 1));
+    const __m256i midMax = _mm256_set1_epi16(qint16(kMidMax));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        // a0 = pixels 0 | 4, a1 = 1 | 5, a2 = 2 | 6, a3 = 3 | 7
+        __m256i a0 = zero, a1 = zero, a2 = zero, a3 = zero;
+        auto load = [&](int t) QUILLORA_AVX2 { return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[t] + x)); };
+        int t = 0;
+        for (; t + 2 <= taps; t += 2) {
+            const __m256i wp = _mm256_set1_epi32(_mm_cvtsi128_si32(WeightPairAt(w + t)));
+            const __m256i r0 = load(t), r1 = load(t + 1);
+            const __m256i lo = _mm256_unpacklo_epi8(r0, r1), hi = _mm256_unpackhi_epi8(r0, r1);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wp));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wp));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wp));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wp));
+        }
+        if (t < taps) {
+            const __m256i wp = _mm256_set1_epi32(int(quint16(w[t])));
+            const __m256i r0 = load(t);
+            const __m256i lo = _mm256_unpacklo_epi8(r0, zero), hi = _mm256_unpackhi_epi8(r0, zero);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi16(lo, zero), wp));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi16(lo, zero), wp));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi16(hi, zero), wp));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi16(hi, zero), wp));
+        }
+        auto finish = [&](__m256i a, __m256i b) QUILLORA_AVX2 {
+            a = _mm256_srai_epi32(_mm256_add_epi32(a, round), kHorShift);
+            b = _mm256_srai_epi32(_mm256_add_epi32(b, round), kHorShift);
+            return _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(a, b), zero), midMax);
+        };
+        const __m256i p01 = finish(a0, a1), p23 = finish(a2, a3); // (0 1 | 4 5), (2 3 | 6 7)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x), _mm256_permute2x128_si256(p01, p23, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 16), _mm256_permute2x128_si256(p01, p23, 0x31));
+    }
+    if (x < count) {
+        std::vector<const quint32 *> shifted(static_cast<size_t>(taps));
+        for (int t = 0; t < taps; ++t)
+            shifted[size_t(t)] = rows[t] + x;
+        VerticalFirstPlain(out + 4 * x, shifted.data(), w, taps, count - x);
+    }
+}
+
+QUILLORA_AVX2 void HorizontalLastAvx2(quint32 *out, const qint16 *in, const AxisWeights &ax, int offset, int count)
+{
+    const int taps = ax.taps;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i round = _mm_set1_epi32(1 << (kVerShift - 1));
+    auto pixel = [&](int k) QUILLORA_AVX2 {
+        const qint16 *p = in + 4 * (ax.start[size_t(k)] - offset);
+        const qint16 *w = ax.weights.data() + size_t(k) * size_t(taps);
+        __m256i wide = _mm256_setzero_si256();
+        int t = 0;
+        for (; t + 4 <= taps; t += 4) {
+            const __m256i four = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 4 * t));
+            const __m256i mixed = _mm256_unpacklo_epi16(four, _mm256_srli_si256(four, 8));
+            wide = _mm256_add_epi32(wide, _mm256_madd_epi16(mixed, WeightQuadAt(w + t)));
+        }
+        __m128i acc = AddLanes(wide);
+        for (; t + 2 <= taps; t += 2) {
+            const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * t));
+            const __m128i mixed = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(mixed, WeightPairAt(w + t)));
+        }
+        if (t < taps) {
+            const __m128i one = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 4 * t));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(one, zero), WeightPair(w[t], 0)));
+        }
+        return _mm_srai_epi32(_mm_add_epi32(acc, round), kVerShift);
+    };
+    int k = 0;
+    for (; k + 2 <= count; k += 2) {
+        const __m128i v = _mm_packs_epi32(pixel(k), pixel(k + 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + k), _mm_packus_epi16(v, v));
+    }
+    if (k < count) {
+        const __m128i v = _mm_packs_epi32(pixel(k), zero);
+        out[k] = quint32(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+    }
+}
+#endif
+
 using HorizontalFn = void (*)(qint16 *, const quint32 *, const AxisWeights &, int);
 using VerticalFn = void (*)(quint32 *, const qint16 *const *, const qint16 *, int, int);
 
@@ -448,8 +633,9 @@ QImage HorizontalFirst(const QImage &src, const AxisWeights &xs, const AxisWeigh
     VerticalFn vertical = VerticalPlain;
 #ifdef QUILLORA_RESAMPLER_SSE2
     if (vectorised) {
-        horizontal = HorizontalSse2;
-        vertical = VerticalSse2;
+        const bool avx2 = PixelOps::ActiveVectorLevel() == PixelOps::VectorLevel::Avx2;
+        horizontal = avx2 ? HorizontalAvx2 : HorizontalSse2;
+        vertical = avx2 ? VerticalAvx2 : VerticalSse2;
     }
 #endif
     Q_UNUSED(vectorised);
@@ -486,8 +672,9 @@ QImage VerticalFirst(const QImage &src, const AxisWeights &xs, const AxisWeights
     auto horizontal = HorizontalLastPlain;
 #ifdef QUILLORA_RESAMPLER_SSE2
     if (vectorised) {
-        vertical = VerticalFirstSse2;
-        horizontal = HorizontalLastSse2;
+        const bool avx2 = PixelOps::ActiveVectorLevel() == PixelOps::VectorLevel::Avx2;
+        vertical = avx2 ? VerticalFirstAvx2 : VerticalFirstSse2;
+        horizontal = avx2 ? HorizontalLastAvx2 : HorizontalLastSse2;
     }
 #endif
     Q_UNUSED(vectorised);

@@ -152,8 +152,14 @@ void TestResampler::vectorisedEqualsPlain()
         // Odd widths leave tails for the vector loops; the offset region starts mid-image.
         for (const QRect &r : {QRect(QPoint(0, 0), size), QRect(1, 1, std::max(1, size.width() - 2), 5),
                                QRect(-3, -2, 7, 3)}) {
-            COMPARE_WORDS(Resampler::ScaleRegion(image, scale, filter, r),
-                          Resampler::ScaleRegionPlain(image, scale, filter, r));
+            const QImage plain = Resampler::ScaleRegionPlain(image, scale, filter, r);
+            // Every vector variant this processor has.
+            for (int level = int(PixelOps::VectorLevel::Sse2); level <= int(PixelOps::BestVectorLevel()); ++level) {
+                PixelOps::SetVectorLevel(PixelOps::VectorLevel(level));
+                const QImage fast = Resampler::ScaleRegion(image, scale, filter, r);
+                PixelOps::SetVectorLevel(PixelOps::BestVectorLevel());
+                COMPARE_WORDS(fast, plain);
+            }
         }
     }
 }
