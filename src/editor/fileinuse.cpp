@@ -1,0 +1,68 @@
+#include "editor/fileinuse.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// A record lock anywhere in the file held through another open file description
+// (another process, or an open-file-description lock of this one).
+bool HasRecordLock(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+#ifdef F_OFD_GETLK
+    if (::fcntl(fd, F_OFD_GETLK, &lock) == 0)
+        return lock.l_type != F_UNLCK;
+    lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+#endif
+    if (::fcntl(fd, F_GETLK, &lock) == 0)
+        return lock.l_type != F_UNLCK;
+    return false;
+}
+
+bool HasWholeFileLock(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
+bool HasOfficeLockFile(const QFileInfo &info)
+{
+    return QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#'));
+}
+
+} // namespace
+
+bool IsFileInUse(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return true;
+    const QByteArray path = QFile::encodeName(fileName);
+    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return true;
+    // This program takes no process-wide record locks, so closing the descriptor
+    // below cannot drop a lock of its own.
+    struct stat st {};
+    bool inUse = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || HasRecordLock(fd) || HasWholeFileLock(fd);
+    ::close(fd);
+    if (!inUse)
+        inUse = HasOfficeLockFile(QFileInfo(fileName));
+    return inUse;
+}

@@ -1,0 +1,681 @@
+#include "editor/formatcommands.h"
+#include "editor/richedit.h"
+#include "testenv.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+
+// The bounding box of the pixels darker than mid grey.
+QRect InkBox(const QImage &image)
+{
+    QRect box;
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+int CountPixels(const QImage &image, QRgb colour)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+void WheelAt(TVylRichEdit &editor, int delta, Qt::KeyboardModifiers modifiers)
+{
+    const QPointF pos(20, 20);
+    QWheelEvent event(pos, editor.viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      modifiers, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(editor.viewport(), &event);
+}
+
+QString LongParagraph(int words)
+{
+    QStringList list;
+    for (int i = 0; i < words; ++i)
+        list << QStringLiteral("word%1").arg(i);
+    return list.join(QLatin1Char(' '));
+}
+
+class FakeConverter : public TTextConverter {
+public:
+    explicit FakeConverter(bool canOpen) : m_canOpen(canOpen) {}
+    bool CanHandle(TConversionDirection direction) const override { return direction == TConversionDirection::Export; }
+    bool CanOpen(const QString &, TConversionDirection) const override { return m_canOpen; }
+    bool Import(const QString &, QTextDocument *, QString *) override { return false; }
+    bool Export(const QTextDocument *, const QString &, QString *) override { return true; }
+
+private:
+    bool m_canOpen;
+};
+
+} // namespace
+
+class TestRichEdit : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void initialState();
+    void zoomLimits_data();
+    void zoomLimits();
+    void ctrlWheel_data();
+    void ctrlWheel();
+    void hitTesting_data();
+    void hitTesting();
+    void caretScalesWithZoom();
+    void wrapsAtEditorWidth_data();
+    void wrapsAtEditorWidth();
+    void renderingScales();
+    void scrollingAtZoom_data();
+    void scrollingAtZoom();
+    void pageDownAtZoom();
+    void boldOnWordAndInsertionPoint();
+    void findOptions_data();
+    void findOptions();
+    void findNotFound();
+    void replace();
+    void undoRedo();
+    void pictures();
+    void links();
+    void selectionAndText();
+    void selectionVisibleWithoutFocus();
+    void exportExtension();
+    void paragraphDefaults();
+
+private:
+    std::unique_ptr<TVylRichEdit> m_editor;
+};
+
+void TestRichEdit::init()
+{
+    m_editor = std::make_unique<TVylRichEdit>();
+    m_editor->resize(400, 300);
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor.get()));
+}
+
+void TestRichEdit::cleanup()
+{
+    m_editor.reset();
+}
+
+void TestRichEdit::initialState()
+{
+    TVylRichEdit &e = *m_editor;
+    const QFont font = e.document()->defaultFont();
+    QCOMPARE(font.family(), QStringLiteral("Times New Roman"));
+    QCOMPARE(font.pointSize(), 12);
+    const QFontInfo shown(font);
+    qInfo() << "Times New Roman is shown with" << shown.family();
+    const QStringList serif{QStringLiteral("Times New Roman"), QStringLiteral("Nimbus Roman"),
+                            QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")};
+    QVERIFY2(std::any_of(serif.begin(), serif.end(), [&](const QString &f) { return shown.family().startsWith(f); }),
+             qPrintable(shown.family()));
+    QCOMPARE(e.Zoom(), 100);
+    QCOMPARE(e.ExportExtension(), -1);
+    QCOMPARE(e.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+
+    // 12 pt is 16 pixels at 100 %.
+    e.setPlainText(QStringLiteral("x"));
+    QCOMPARE(QFontInfo(e.document()->defaultFont()).pixelSize(), 16);
+
+    // Tab is typed into the text; the focus stays.
+    e.setFocus();
+    e.clear();
+    QTest::keyClicks(&e, QStringLiteral("a"));
+    QTest::keyClick(&e, Qt::Key_Tab);
+    QTest::keyClicks(&e, QStringLiteral("b"));
+    QCOMPARE(e.toPlainText(), QStringLiteral("a\tb"));
+}
+
+void TestRichEdit::zoomLimits_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("0 means 100") << 0 << 100;
+    QTest::newRow("10") << 10 << 10;
+    QTest::newRow("below 10") << 5 << 10;
+    QTest::newRow("negative") << -50 << 10;
+    QTest::newRow("250") << 250 << 250;
+    QTest::newRow("500") << 500 << 500;
+    QTest::newRow("above 500") << 600 << 500;
+}
+
+void TestRichEdit::zoomLimits()
+{
+    QFETCH(int, set);
+    QFETCH(int, zoom);
+    m_editor->SetZoom(37);
+    QSignalSpy spy(m_editor.get(), &TVylRichEdit::ZoomChanged);
+    m_editor->SetZoom(set);
+    QCOMPARE(m_editor->Zoom(), zoom);
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().first().toInt(), zoom);
+}
+
+void TestRichEdit::ctrlWheel_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("up from 100") << 100 << 120 << 110;
+    QTest::newRow("down from 100") << 100 << -120 << 90;
+    QTest::newRow("up at 500") << 500 << 120 << 500;
+    QTest::newRow("up from 495") << 495 << 120 << 500;
+    QTest::newRow("down from 20") << 20 << -120 << 10;
+    QTest::newRow("down from 15") << 15 << -120 << 15;
+    QTest::newRow("two notches") << 100 << 240 << 120;
+    QTest::newRow("half a notch") << 100 << 60 << 100;
+}
+
+void TestRichEdit::ctrlWheel()
+{
+    QFETCH(int, start);
+    QFETCH(int, delta);
+    QFETCH(int, zoom);
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(LongParagraph(2000));
+    e.SetZoom(start);
+    const int scroll = e.verticalScrollBar()->value();
+    WheelAt(e, delta, Qt::ControlModifier);
+    QCOMPARE(e.Zoom(), zoom);
+    QCOMPARE(e.verticalScrollBar()->value(), scroll); // the wheel did not scroll
+    // Without Ctrl the wheel scrolls (when there is something to scroll) and the zoom stays.
+    WheelAt(e, -120, Qt::NoModifier);
+    QCOMPARE(e.Zoom(), zoom);
+    QVERIFY(e.verticalScrollBar()->value() > scroll || e.verticalScrollBar()->maximum() == 0);
+    QVERIFY(zoom < 50 || e.verticalScrollBar()->maximum() > 0);
+}
+
+void TestRichEdit::hitTesting_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("50") << 50;
+    QTest::newRow("100") << 100;
+    QTest::newRow("200") << 200;
+    QTest::newRow("333") << 333;
+}
+
+void TestRichEdit::hitTesting()
+{
+    QFETCH(int, zoom);
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("First line of text\n") + LongParagraph(300) + QStringLiteral("\nLast"));
+    // Text in several sizes.
+    QTextCursor c(e.document());
+    c.setPosition(6);
+    c.setPosition(10, QTextCursor::KeepAnchor);
+    QTextCharFormat big;
+    big.setFontPointSize(30);
+    c.mergeCharFormat(big);
+    e.SetZoom(zoom);
+    // Scroll into the middle so that the offsets count.
+    e.verticalScrollBar()->setValue(e.verticalScrollBar()->maximum() / 2);
+    const int first = e.PositionAt(QPoint(5, 5));
+    const int last = e.PositionAt(QPoint(e.viewport()->width() - 5, e.viewport()->height() - 5));
+    QVERIFY(last > first + 10);
+    for (int p = first + 1; p < last; p += std::max(1, (last - first) / 23)) {
+        const QRect caret = e.CaretRect(p);
+        if (caret.bottom() >= e.viewport()->height() || caret.top() < 0)
+            continue;
+        const QPoint at(caret.x(), caret.center().y());
+        QCOMPARE(e.PositionAt(at), p);
+        QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(e.textCursor().position(), p);
+        QCOMPARE(e.CaretRect(), caret);
+    }
+    // Near the top of the document, too.
+    e.verticalScrollBar()->setValue(0);
+    for (int p : {1, 6, 8, 11, 14}) {
+        const QRect caret = e.CaretRect(p);
+        QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(caret.x(), caret.center().y()));
+        QCOMPARE(e.textCursor().position(), p);
+    }
+    // Dragging selects between the two points.
+    const QRect from = e.CaretRect(2);
+    const QRect to = e.CaretRect(14);
+    QTest::mousePress(e.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(from.x(), from.center().y()));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to.x(), to.center().y()),
+                     e.viewport()->mapToGlobal(QPointF(to.x(), to.center().y())), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(e.viewport(), &move);
+    QTest::mouseRelease(e.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(to.x(), to.center().y()));
+    QCOMPARE(e.SelStart(), 2);
+    QCOMPARE(e.SelLength(), 12);
+}
+
+void TestRichEdit::caretScalesWithZoom()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("Short first line\nsecond"));
+    const QRect at100 = e.CaretRect(5);
+    const QRect line2at100 = e.CaretRect(17);
+    e.SetZoom(200);
+    const QRect at200 = e.CaretRect(5);
+    const QRect line2at200 = e.CaretRect(17);
+    QVERIFY(std::abs(at200.x() - 2 * at100.x()) <= 1);
+    QVERIFY(std::abs(at200.height() - 2 * at100.height()) <= 1);
+    QVERIFY(std::abs(line2at200.y() - 2 * line2at100.y()) <= 1);
+    e.SetZoom(50);
+    const QRect at50 = e.CaretRect(5);
+    QVERIFY(std::abs(2 * at50.x() - at100.x()) <= 1);
+    QVERIFY(std::abs(2 * at50.height() - at100.height()) <= 1);
+}
+
+void TestRichEdit::wrapsAtEditorWidth_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("25") << 25;
+    QTest::newRow("50") << 50;
+    QTest::newRow("100") << 100;
+    QTest::newRow("200") << 200;
+    QTest::newRow("500") << 500;
+}
+
+void TestRichEdit::wrapsAtEditorWidth()
+{
+    QFETCH(int, zoom);
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(LongParagraph(200));
+    e.SetZoom(zoom);
+    QTextLayout *layout = e.document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 1);
+    const double z = zoom / 100.0;
+    const QRectF block = e.document()->documentLayout()->blockBoundingRect(e.document()->firstBlock());
+    double widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        widest = std::max(widest, (block.left() + layout->lineAt(i).naturalTextRect().right()) * z);
+    QVERIFY2(widest <= e.viewport()->width(), qPrintable(QString::number(widest)));
+    // The lines fill the width (no line ends far before the edge but the last).
+    QVERIFY2(widest > e.viewport()->width() - 60 * z, qPrintable(QString::number(widest)));
+    QCOMPARE(e.horizontalScrollBar()->maximum(), 0);
+
+    // Resizing the editor wraps again at the new width.
+    e.resize(300, 300);
+    QTest::qWait(1);
+    widest = 0;
+    for (int i = 0; i < layout->lineCount(); ++i)
+        widest = std::max(widest, (block.left() + layout->lineAt(i).naturalTextRect().right()) * z);
+    QVERIFY(widest <= e.viewport()->width());
+}
+
+void TestRichEdit::renderingScales()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("MMMM"));
+    QTextCursor c(e.document());
+    c.select(QTextCursor::Document);
+    QTextCharFormat big;
+    big.setFontPointSize(24); // an explicit size scales too
+    c.mergeCharFormat(big);
+    e.clearFocus();
+    const QRect ink100 = InkBox(e.viewport()->grab().toImage());
+    e.SetZoom(200);
+    const QRect ink200 = InkBox(e.viewport()->grab().toImage());
+    e.SetZoom(50);
+    const QRect ink50 = InkBox(e.viewport()->grab().toImage());
+    QVERIFY(ink100.width() > 40);
+    QVERIFY2(std::abs(ink200.width() - 2 * ink100.width()) <= 4,
+             qPrintable(QStringLiteral("%1 %2").arg(ink100.width()).arg(ink200.width())));
+    QVERIFY(std::abs(ink200.height() - 2 * ink100.height()) <= 3);
+    QVERIFY(std::abs(2 * ink50.width() - ink100.width()) <= 4);
+    QVERIFY(std::abs(2 * ink50.height() - ink100.height()) <= 3);
+}
+
+void TestRichEdit::scrollingAtZoom_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("50") << 50;
+    QTest::newRow("100") << 100;
+    QTest::newRow("200") << 200;
+}
+
+void TestRichEdit::scrollingAtZoom()
+{
+    QFETCH(int, zoom);
+    TVylRichEdit &e = *m_editor;
+    QStringList paragraphs;
+    for (int i = 0; i < 150; ++i)
+        paragraphs << QStringLiteral("Paragraph %1").arg(i);
+    e.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    e.SetZoom(zoom);
+    // Once the layout has finished in the background, the range is the zoomed height.
+    const double height = e.document()->documentLayout()->documentSize().height() * zoom / 100.0;
+    QTRY_VERIFY2(std::abs(e.verticalScrollBar()->maximum() - (height - e.viewport()->height())) <= 2,
+                 qPrintable(QStringLiteral("%1 %2").arg(e.verticalScrollBar()->maximum()).arg(height)));
+
+    // The caret at the end is scrolled into view, and the last line shows at the bottom.
+    e.moveCursor(QTextCursor::End);
+    QCOMPARE(e.verticalScrollBar()->value(), e.verticalScrollBar()->maximum());
+    QRect caret = e.CaretRect();
+    QVERIFY(caret.top() >= 0 && caret.bottom() < e.viewport()->height());
+    // Typing there keeps it in view.
+    e.setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&e, Qt::Key_Return);
+    caret = e.CaretRect();
+    QVERIFY(caret.top() >= 0 && caret.bottom() <= e.viewport()->height());
+    // Back to the start.
+    e.moveCursor(QTextCursor::Start);
+    QCOMPARE(e.verticalScrollBar()->value(), 0);
+    // Selecting a range without scrolling leaves the view where it is.
+    e.SetSelection(e.TextLength() - 3, 2, false);
+    QCOMPARE(e.verticalScrollBar()->value(), 0);
+    e.SetSelection(e.TextLength() - 3, 2, true);
+    QVERIFY(e.verticalScrollBar()->value() > 0);
+}
+
+void TestRichEdit::pageDownAtZoom()
+{
+    TVylRichEdit &e = *m_editor;
+    QStringList paragraphs;
+    for (int i = 0; i < 200; ++i)
+        paragraphs << QStringLiteral("Line %1").arg(i);
+    e.setPlainText(paragraphs.join(QLatin1Char('\n')));
+    e.SetZoom(200);
+    e.setFocus();
+    e.moveCursor(QTextCursor::Start);
+    const int top = e.CaretRect().top();
+    QTest::keyClick(&e, Qt::Key_PageDown);
+    const QRect caret = e.CaretRect();
+    QVERIFY(caret.top() >= 0 && caret.bottom() <= e.viewport()->height());
+    // The caret went about one screen down in the text.
+    const int moved = e.CaretRect().top() - top + e.verticalScrollBar()->value();
+    QVERIFY2(std::abs(moved - e.viewport()->height()) < 2 * caret.height(), qPrintable(QString::number(moved)));
+}
+
+void TestRichEdit::boldOnWordAndInsertionPoint()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("make this  bold"));
+    e.setFocus();
+    e.SetSelection(7, 0);
+    TTextAttributes word = e.TargetAttributes();
+    QCOMPARE(word.Target(), TAttributeTarget::Word);
+    FormatCommands::ToggleBold(word);
+    QVERIFY(e.SelAttributes().Bold());
+    e.SetSelection(5, 4);
+    QVERIFY(e.SelAttributes().Bold());
+    QCOMPARE(e.TargetAttributes().Target(), TAttributeTarget::Selection);
+    e.SetSelection(0, 4);
+    QVERIFY(!e.SelAttributes().Bold());
+
+    // Between two spaces only what is typed next becomes bold.
+    e.SetSelection(10, 0);
+    TTextAttributes insertion = e.TargetAttributes();
+    FormatCommands::ToggleBold(insertion);
+    e.SetSelection(11, 1);
+    QVERIFY(!e.SelAttributes().Bold());
+    e.SetSelection(10, 0);
+    FormatCommands::ToggleBold(insertion);
+    QTest::keyClicks(&e, QStringLiteral("very"));
+    QCOMPARE(e.toPlainText(), QStringLiteral("make this very bold"));
+    e.SetSelection(10, 4);
+    QVERIFY(e.SelAttributes().Bold());
+}
+
+void TestRichEdit::findOptions_data()
+{
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QList<int>>("found"); // positions of successive finds
+
+    // Text: "Word word WORD sword words"
+    //        0    5    10   15    21
+    QTest::newRow("any case, parts") << false << false << true << 0 << QList<int>{0, 5, 10, 16, 21};
+    QTest::newRow("match case") << true << false << true << 0 << QList<int>{5, 16, 21};
+    QTest::newRow("whole word") << false << true << true << 0 << QList<int>{0, 5, 10};
+    QTest::newRow("case and whole word") << true << true << true << 0 << QList<int>{5};
+    QTest::newRow("up from the end") << false << true << false << 26 << QList<int>{10, 5, 0};
+    QTest::newRow("down from the middle") << false << false << true << 12 << QList<int>{16, 21};
+}
+
+void TestRichEdit::findOptions()
+{
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, down);
+    QFETCH(int, caret);
+    QFETCH(QList<int>, found);
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("Word word WORD sword words"));
+    e.SetSelection(caret, 0);
+    QSignalSpy notFound(&e, &TVylRichEdit::TextNotFound);
+    const TFindOptions options{matchCase, wholeWord, down};
+    QList<int> got;
+    while (e.FindNext(QStringLiteral("word"), options) && got.size() < 10) {
+        got << e.SelStart();
+        QCOMPARE(e.SelLength(), 4);
+    }
+    QCOMPARE(got, found);
+    QCOMPARE(notFound.size(), 1);
+    QCOMPARE(notFound.first().first().toString(), QStringLiteral("word"));
+}
+
+void TestRichEdit::findNotFound()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("alpha beta"));
+    e.SetSelection(2, 3);
+    QSignalSpy notFound(&e, &TVylRichEdit::TextNotFound);
+    QVERIFY(!e.FindNext(QStringLiteral("gamma"), TFindOptions{}));
+    QCOMPARE(notFound.size(), 1);
+    QCOMPARE(e.SelStart(), 2);
+    QCOMPARE(e.SelLength(), 3);
+    QCOMPARE(e.FindText(QStringLiteral("BETA"), 0, TFindOptions{}), 6);
+    QCOMPARE(e.FindText(QStringLiteral("BETA"), 0, TFindOptions{true, false, true}), -1);
+    QCOMPARE(e.FindText(QString(), 0, TFindOptions{}), -1);
+    // The word the find dialog starts with.
+    e.SetSelection(7, 0);
+    QCOMPARE(e.WordAtCaret(), QStringLiteral("beta"));
+    e.SetSelection(5, 0);
+    QCOMPARE(e.WordAtCaret(), QStringLiteral("alpha"));
+}
+
+void TestRichEdit::replace()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("cat concat cat\nCat"));
+    QCOMPARE(e.ReplaceAll(QStringLiteral("cat"), QStringLiteral("dog cat"), TFindOptions{true, true, true}), 2);
+    QCOMPARE(e.toPlainText(), QStringLiteral("dog cat concat dog cat\nCat"));
+    e.undo(); // one step
+    QCOMPARE(e.toPlainText(), QStringLiteral("cat concat cat\nCat"));
+
+    e.SetSelection(0, 0);
+    QVERIFY(e.FindNext(QStringLiteral("cat"), TFindOptions{}));
+    QVERIFY(e.ReplaceNext(QStringLiteral("cat"), QStringLiteral("cow"), TFindOptions{}));
+    QCOMPARE(e.toPlainText(), QStringLiteral("cow concat cat\nCat"));
+    QCOMPARE(e.SelStart(), 7); // the next match is selected
+    QSignalSpy notFound(&e, &TVylRichEdit::TextNotFound);
+    QCOMPARE(e.ReplaceAll(QStringLiteral("horse"), QStringLiteral("x"), TFindOptions{}), 0);
+    QCOMPARE(notFound.size(), 1);
+}
+
+void TestRichEdit::undoRedo()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setFocus();
+    QVERIFY(!e.CanUndo());
+    QTest::keyClicks(&e, QStringLiteral("one"));
+    e.SetSelection(0, 3);
+    FormatCommands::ToggleItalic(*std::make_unique<TTextAttributes>(e.TargetAttributes()));
+    e.SetSelection(3, 0);
+    QTest::keyClicks(&e, QStringLiteral(" two"));
+    QVERIFY(e.CanUndo());
+    QVERIFY(!e.CanRedo());
+    e.undo();
+    QCOMPARE(e.toPlainText(), QStringLiteral("one"));
+    QVERIFY(e.CanRedo());
+    e.undo();
+    e.SetSelection(0, 3);
+    QVERIFY(!e.SelAttributes().Italic());
+    e.undo();
+    QCOMPARE(e.toPlainText(), QString());
+    QVERIFY(!e.CanUndo());
+    e.redo();
+    e.redo();
+    e.SetSelection(0, 3);
+    QVERIFY(e.SelAttributes().Italic());
+    e.redo();
+    QCOMPARE(e.toPlainText(), QStringLiteral("one two"));
+    QVERIFY(!e.CanRedo());
+}
+
+void TestRichEdit::pictures()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("before  after"));
+    e.SetSelection(7, 0);
+    QImage image(80, 40, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    e.InsertImage(image, QSizeF(75, 30)); // 100 x 40 pixels at 96 dpi
+    QCOMPARE(e.TextRange(7, 8), QString(QChar::ObjectReplacementCharacter));
+    QTextCursor c(e.document());
+    c.setPosition(8);
+    const QTextImageFormat format = c.charFormat().toImageFormat();
+    QVERIFY(format.isValid());
+    QCOMPARE(format.width(), 100.0);
+    QCOMPARE(format.height(), 40.0);
+    QCOMPARE(e.document()->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>(), image);
+
+    e.clearFocus();
+    const int red100 = CountPixels(e.viewport()->grab().toImage(), qRgb(255, 0, 0));
+    QVERIFY2(std::abs(red100 - 100 * 40) < 300, qPrintable(QString::number(red100)));
+    e.SetZoom(200);
+    const int red200 = CountPixels(e.viewport()->grab().toImage(), qRgb(255, 0, 0));
+    QVERIFY2(std::abs(red200 - 200 * 80) < 1200, qPrintable(QString::number(red200)));
+
+    // Without a size the picture shows its pixels at 96 dpi; undo takes it out again.
+    e.InsertImage(image);
+    c.setPosition(9);
+    QCOMPARE(c.charFormat().toImageFormat().width(), 80.0);
+    e.undo();
+    QCOMPARE(e.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+}
+
+void TestRichEdit::links()
+{
+    TVylRichEdit &e = *m_editor;
+    QList<QUrl> opened;
+    e.SetUrlOpener([&](const QUrl &url) { opened << url; });
+    e.setPlainText(QStringLiteral("see http://example.org/page now and www.example.com."));
+    QCOMPARE(e.UrlAt(10), QUrl(QStringLiteral("http://example.org/page")));
+    QCOMPARE(e.UrlAt(2), QUrl());
+    QCOMPARE(e.UrlAt(40), QUrl(QStringLiteral("http://www.example.com")));
+    e.SetZoom(150);
+    const QRect onLink = e.CaretRect(12);
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(onLink.x() + 2, onLink.center().y()));
+    QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("http://example.org/page"))});
+    const QRect offLink = e.CaretRect(1);
+    QTest::mouseClick(e.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(offLink.x() + 2, offLink.center().y()));
+    QCOMPARE(opened.size(), 1);
+    // Links show in the link colour without changing the document.
+    QVERIFY(CountPixels(e.viewport()->grab().toImage(), e.palette().color(QPalette::Link).rgb()) > 20);
+    QTextCursor c(e.document());
+    c.setPosition(12);
+    QVERIFY(!c.charFormat().hasProperty(QTextFormat::ForegroundBrush));
+}
+
+void TestRichEdit::selectionAndText()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("first line\nteh"));
+    QCOMPARE(e.TextLength(), 14);
+    QCOMPARE(e.TextRange(6, 13), QStringLiteral("line\rte"));
+    QCOMPARE(e.FindWordLeft(14), 11);
+    QCOMPARE(e.FindWordLeft(11), 10); // the paragraph break is a word of its own
+    QCOMPARE(e.FindWordLeft(10), 6);
+    QCOMPARE(e.FindWordLeft(6), 0); // "first " with its blank
+    e.SetSelection(11, 3);
+    QCOMPARE(e.SelText(), QStringLiteral("teh"));
+    e.SetSelText(QStringLiteral("the"));
+    QCOMPARE(e.toPlainText(), QStringLiteral("first line\nthe"));
+    QCOMPARE(e.SelStart(), 14);
+    QCOMPARE(e.SelLength(), 0);
+    QCOMPARE(e.SelectionStart(), 14);
+}
+
+void TestRichEdit::selectionVisibleWithoutFocus()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("selected text stays visible"));
+    e.clearFocus();
+    QVERIFY(!e.hasFocus());
+    const QImage before = e.viewport()->grab().toImage();
+    e.SetSelection(0, 13);
+    const QImage after = e.viewport()->grab().toImage();
+    const QColor highlight = e.palette().color(QPalette::Inactive, QPalette::Highlight);
+    QCOMPARE(CountPixels(before, highlight.rgb()), 0);
+    QVERIFY(CountPixels(after, highlight.rgb()) > 100);
+}
+
+void TestRichEdit::exportExtension()
+{
+    TVylRichEdit &e = *m_editor;
+    e.SetExportExtension(0);
+    QCOMPARE(e.ExportExtension(), -1);
+    QCOMPARE(e.ConversionFor(QStringLiteral("x.odt"), TConversionDirection::Export), nullptr);
+
+    e.SetConverters({
+        [](QWidget *) { return std::make_unique<FakeConverter>(true); },
+        [](QWidget *) { return std::unique_ptr<TTextConverter>(); },
+        [](QWidget *) { return std::make_unique<FakeConverter>(false); },
+    });
+    QCOMPARE(e.ConverterCount(), 3);
+    e.SetExportExtension(0);
+    QCOMPARE(e.ExportExtension(), 0);
+    QVERIFY(e.ConversionFor(QStringLiteral("x.odt"), TConversionDirection::Export));
+    QCOMPARE(e.ConversionFor(QStringLiteral("x.odt"), TConversionDirection::Import), nullptr);
+    e.SetExportExtension(1); // cannot be created
+    QCOMPARE(e.ExportExtension(), -1);
+    e.SetExportExtension(2); // cannot open the file: the editor's own conversion is used
+    QCOMPARE(e.ExportExtension(), 2);
+    QCOMPARE(e.ConversionFor(QStringLiteral("x.odt"), TConversionDirection::Export), nullptr);
+    e.SetExportExtension(3);
+    QCOMPARE(e.ExportExtension(), -1);
+    e.SetExportExtension(-5);
+    QCOMPARE(e.ExportExtension(), -1);
+    QVERIFY(TVylRichEdit::IsFileInUse(TestEnv::FreshFolder() + QStringLiteral("/none.rtf")));
+}
+
+void TestRichEdit::paragraphDefaults()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("one\ntwo"));
+    e.SetSelection(0, 0);
+    ParagraphDefaults p;
+    p.Alignment = 3;
+    p.LeftMargin = 36;
+    p.RightMargin = 12;
+    p.FirstLine = -18;
+    p.SpaceBefore = 6;
+    p.SpaceAfter = 4;
+    p.LineSpacingRule = 5;
+    p.LineSpacing = 2;
+    e.ApplyParagraph(p);
+    QCOMPARE(e.CurrentParagraph(), p);
+    e.SetSelection(5, 0);
+    QCOMPARE(e.CurrentParagraph(), ParagraphDefaults{});
+}
+
+QUILLORA_TEST_MAIN(TestRichEdit)
+#include "tst_richedit.moc"
