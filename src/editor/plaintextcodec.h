@@ -1,0 +1,18 @@
+#pragma once
+// Plain text files: read UTF-8 (with or without a BOM), UTF-16 with a BOM, or else
+// Windows-1252; written as UTF-8 without a BOM, one line per paragraph.
+#include <QByteArray>
+#include <QString>
+
+class QIODevice;
+class QTextDocument;
+
+namespace PlainTextCodec {
+// Replaces the document's content with the text read from device.
+bool read(QIODevice *device, QTextDocument *document, QString *error);
+bool write(QIODevice *device, const QTextDocument *document, QString *error);
+// The text of a file's bytes by the rules above.
+QString decode(const QByteArray &bytes);
+// The document's text as written: paragraphs and line breaks end with "\n", pictures are left out.
+QByteArray encode(const QTextDocument *document);
+}

@@ -1,0 +1,57 @@
+// quillora-convert IN OUT: converts a text between RTF, plain text, HTML, Markdown and ODT,
+// chosen by the file names' extensions, with the program's own codecs.
+#include "editor/documentio.h"
+#include "options/translator.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <cstdio>
+
+namespace {
+enum ExitCode { Ok = 0, Usage = 1, CannotRead = 2, CannotWrite = 3 };
+
+void print(FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+}
+
+int main(int argc, char **argv)
+{
+    // A converter needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 2) {
+        print(stderr, _("Usage: quillora-convert INPUT OUTPUT"));
+        print(stderr, _("Converts between .rtf, .txt, .html, .htm, .md and .odt (output only), by extension."));
+        return Usage;
+    }
+    const QString in = args[0], out = args[1];
+    const DocumentIO::Format inFormat = DocumentIO::formatForFile(in);
+    const DocumentIO::Format outFormat = DocumentIO::formatForFile(out);
+    if (!DocumentIO::canLoad(inFormat)) {
+        print(stderr, _("Cannot read \"%1\": unknown input type.").arg(QDir::toNativeSeparators(in)));
+        return Usage;
+    }
+    if (!DocumentIO::canSave(outFormat)) {
+        print(stderr, _("Cannot write \"%1\": unknown output type.").arg(QDir::toNativeSeparators(out)));
+        return Usage;
+    }
+
+    QTextDocument document;
+    QString error;
+    if (!DocumentIO::load(in, &document, &error)) {
+        print(stderr, error);
+        return CannotRead;
+    }
+    if (!DocumentIO::save(out, &document, &error)) {
+        print(stderr, error);
+        return CannotWrite;
+    }
+    return Ok;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The RTF control words the reader knows, by name.
+#include <QByteArrayView>
+
+namespace RtfKeyword {
+
+enum class Id {
+    // document
+    rtf, ansi, mac, pc, pca, ansicpg, deff, uc, u,
+    // destinations
+    fonttbl, colortbl, stylesheet, listtable, list, listlevel, listoverridetable, listoverride, lfolevel,
+    pict, pn, shppict, field, fldrslt, object, result, skipped,
+    // character
+    plain, f, fs, b, i, strike, striked, ul, uldb, ulother, ulnone, sub, super, nosupersub, up, dn,
+    cf, cb, chcbpat, highlight, rtlch, ltrch, af, afs, ab, ai,
+    // paragraph
+    pard, par, ql, qr, qc, qj, fi, li, ri, sb, sa, sl, slmult, tqr, tqc, tqdec, tldot, tlmdot, tlhyph,
+    tleq, tlul, tlth, tx, tb, s, outlinelevel, ls, ilvl,
+    // special characters and breaks
+    tab, line, emdash, endash, emspace, enspace, qmspace, bullet, lquote, rquote, ldblquote, rdblquote,
+    zwj, zwnj, zwbo, zwnbo, ltrmark, rtlmark, page, sect, cell,
+    // tables of the header
+    fcharset, cpg, fprq, red, green, blue, cs, ds, ts, listid, levelnfc, levelnfcn, levelstartat,
+    listoverridestartat,
+    // pictures
+    pngblip, jpegblip, dibitmap, wbitmap, metafile, picw, pich, picwgoal, pichgoal, picscalex, picscaley,
+    wbmbitspixel, wbmwidthbytes,
+    // old numbering
+    pnlvlblt, pnlvlbody, pnlvl, pnlvlcont, pndec, pnlcltr, pnucltr, pnlcrm, pnucrm, pnstart,
+};
+
+struct Info {
+    Id id;
+    bool destination; // opens a destination when it starts a group
+};
+
+// nullptr for a word the reader does not know.
+const Info *find(QByteArrayView name);
+
+}

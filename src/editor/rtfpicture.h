@@ -1,0 +1,29 @@
+#pragma once
+// The pictures of RTF \pict groups: decoding their data and their display size.
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+
+namespace RtfPicture {
+
+enum class Kind { None, Png, Jpeg, Dib, Wbitmap, Unsupported };
+
+struct Data {
+    Kind kind = Kind::None;
+    QByteArray bytes;
+    int picw = 0, pich = 0;         // pixels for bitmaps
+    int goalWidth = 0, goalHeight = 0; // twips
+    int scaleX = 100, scaleY = 100;   // percent
+    int bitsPerPixel = 1, widthBytes = 0; // \wbitmap
+};
+
+// Null when the data cannot be decoded (metafiles, garbage, beyond the image size limit).
+QImage decode(const Data &data);
+
+// Display size in document pixels (96 per inch).
+QSizeF displaySize(const Data &data, const QSize &imageSize);
+
+// A document resource name for an image: the same pixels give the same name.
+QString resourceName(const QImage &image);
+
+}
