@@ -1,18 +1,89 @@
 #include "workspace/mainwindow.h"
 
+#include "editor/richedit.h"
+#include "imageview/imgview.h"
+#include "imageview/imgviewsettings.h"
+#include "options/translator.h"
 #include "settings/inistorage.h"
+#include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"
 #include "startup/appinfo.h"
 #include "startup/messagebox.h"
-#include "options/translator.h"
+#include "workspace/actionmanager.h"
+#include "workspace/editcommands.h"
+#include "workspace/editorformatting.h"
+#include "workspace/imageside.h"
+#include "workspace/textconverters.h"
 #include "workspace/windowstorage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScopeGuard>
+#include <QSessionManager>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
 
-TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent)
+// The bundled icons live in a static library: their registration has to be pulled in.
+static void InitBundledIcons()
 {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace {
+const QString MainSection = QStringLiteral("TMainForm");
+const QString DefaultFontSection = QStringLiteral("TMainForm\\JvPanel_RE_FontStore_Font");
+const QString EditorPaneColorKey = QStringLiteral("TMainForm\\JvPanel_RE_FontStore_Color");
+const QString ImgViewColorKey = QStringLiteral("TMainForm\\ImgView_Color");
+const QString ReadOnlyKey = QStringLiteral("TMainForm\\Editor_ReadOnly");
+
+// The auto-replacement store is not part of the program yet, so the settings manager
+// has none and its absence says nothing about SQLite. Once the store is built, a
+// missing store means the SQLite library could not be loaded and the warning is due.
+constexpr bool AutoReplaceStoreBuilt = false;
+
+// Splitter handles are three pixels thick, as the pane splitters of the layout expect.
+constexpr int SplitterWidth = 3;
+
+QFont ToFont(const StoredProperties::StoredFont &stored)
+{
+    QFont font(stored.Name);
+    font.setPointSize(stored.Size > 0 ? stored.Size : 12);
+    font.setBold(stored.Bold);
+    font.setItalic(stored.Italic);
+    font.setUnderline(stored.Underline);
+    font.setStrikeOut(stored.StrikeOut);
+    return font;
+}
+
+// Flags of the stored properties were written as 0 and 1; older files say TRUE or YES.
+bool ReadStoredFlag(const IniStorage &storage, const QString &path, bool defaultValue)
+{
+    if (!storage.valueExists(path))
+        return defaultValue;
+    const QString text = storage.readString(path).trimmed().toUpper();
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (isNumber)
+        return number != 0;
+    return text == QLatin1String("TRUE") || text == QLatin1String("YES") || text == QLatin1String("Y");
+}
+}
+
+TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
+{
+    InitBundledIcons();
     setObjectName(QStringLiteral("MainForm"));
     FormCreate();
 }
@@ -22,24 +93,469 @@ TMainForm::~TMainForm()
     FormDestroy();
 }
 
+QAction *TMainForm::Action(const QString &name) const
+{
+    return m_actions->Action(name);
+}
+
+// ---- construction ------------------------------------------------------------------------
+
+void TMainForm::CreatePanes()
+{
+    m_mainPanel = new QSplitter(Qt::Vertical, this);
+    m_mainPanel->setObjectName(QStringLiteral("MainPanel"));
+    m_mainPanel->setHandleWidth(SplitterWidth);
+    m_mainPanel->setChildrenCollapsible(false);
+    setCentralWidget(m_mainPanel);
+
+    m_imagePane = new QWidget(m_mainPanel);
+    m_imagePane->setObjectName(QStringLiteral("PanelUnderScrollBox"));
+    m_imagePane->setMinimumHeight(30);
+    auto *imageLayout = new QVBoxLayout(m_imagePane);
+    imageLayout->setContentsMargins(0, 0, 0, 0);
+    m_imgView = new TVylImgView(m_imagePane);
+    m_imgView->setObjectName(QStringLiteral("ImgView"));
+    imageLayout->addWidget(m_imgView);
+
+    m_editorPane = new QSplitter(Qt::Horizontal, m_mainPanel);
+    m_editorPane->setObjectName(QStringLiteral("JvPanel_RE_FontStore"));
+    m_editorPane->setMinimumHeight(30);
+    m_editorPane->setHandleWidth(SplitterWidth);
+    m_editorPane->setChildrenCollapsible(false);
+    m_leftPanel = new QWidget(m_editorPane);
+    m_leftPanel->setObjectName(QStringLiteral("LeftPanel"));
+    m_leftPanel->setMinimumWidth(1);
+    m_leftPanel->setAutoFillBackground(true);
+    m_editorPanel = new QWidget(m_editorPane);
+    m_editorPanel->setObjectName(QStringLiteral("EditorPanel"));
+    auto *editorLayout = new QVBoxLayout(m_editorPanel);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    editorLayout->setSpacing(0);
+    m_editor = new TVylRichEdit(m_editorPanel);
+    m_editor->setObjectName(QStringLiteral("Editor"));
+    editorLayout->addWidget(m_editor);
+    m_rightPanel = new QWidget(m_editorPane);
+    m_rightPanel->setObjectName(QStringLiteral("RightPanel"));
+    m_rightPanel->setMinimumWidth(1);
+    m_rightPanel->setAutoFillBackground(true);
+    m_editorPane->setStretchFactor(1, 1);
+    m_mainPanel->setStretchFactor(0, 1);
+    m_mainPanel->setStretchFactor(1, 1);
+    m_mainPanel->handle(1)->setObjectName(QStringLiteral("JvSplitter1"));
+    m_editorPane->handle(1)->setObjectName(QStringLiteral("JvSplitter2"));
+    m_editorPane->handle(2)->setObjectName(QStringLiteral("JvSplitter3"));
+
+    // Hidden until the window is shown for the first time.
+    m_imagePane->hide();
+    m_editorPane->hide();
+
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_editor, &QWidget::customContextMenuRequested, this, &TMainForm::EditorContextPopup);
+    connect(m_editor, &QTextEdit::textChanged, this, &TMainForm::EditorChange);
+    // Files dropped on the editor go to the window, not into the text.
+    m_editor->viewport()->installEventFilter(this);
+}
+
+void TMainForm::CreateControllers()
+{
+    m_actions = new TActionManager(this);
+    m_texts = new TextDocuments(m_editor, *m_settings, *m_recentFiles, *this, this, this);
+    for (QAction *action : {m_texts->FileNewActn(), m_texts->FileOpenActn(), m_texts->ImportFileActn(),
+                            m_texts->FileSaveActn(), m_texts->FileSaveAsActn(), m_texts->ExportFileActn(),
+                            m_texts->FileCloseTextFileActn(), m_texts->actToggleReadOnly()})
+        m_actions->Adopt(action);
+    const std::pair<QAction *, const char *> fileIcons[] = {
+        {m_texts->FileNewActn(), "document-new"},
+        {m_texts->FileOpenActn(), "document-open"},
+        {m_texts->FileSaveActn(), "document-save"},
+        {m_texts->FileSaveAsActn(), "document-save-as"},
+    };
+    for (const auto &[action, icon] : fileIcons) {
+        // The theme's icon where it has one, else the bundled picture.
+        const QIcon themed = TActionManager::ThemeIcon(QString::fromLatin1(icon));
+        if (!themed.isNull())
+            action->setIcon(themed);
+    }
+
+    m_formatting = new TEditorFormatting(m_editor, *m_settings, m_flags, *m_actions, this);
+    m_formatting->SetDefaultFontAccess([this] { return DefaultTextFont(); },
+                                       [this](const QFont &font) { SetDefaultTextFont(font); });
+    m_editCommands = new TEditCommands(m_editor, *m_actions, this);
+    connect(m_texts->actToggleReadOnly(), &QAction::triggered, m_editCommands, &TEditCommands::UpdatePasteCommands);
+
+    connect(m_actions->Create(QStringLiteral("FileCloseActn"), "E&xit", nullptr, QKeySequence(), "application-exit"),
+            &QAction::triggered, this, &TMainForm::FileCloseActnExecute);
+
+    // Every command's shortcut works anywhere in the window, also those in no menu.
+    addActions(m_actions->Actions());
+}
+
+void TMainForm::CreateMenus()
+{
+    // The menus in their order; those of parts still to come slot in between:
+    // File, Edit, View, Image, Format, Tools, Help.
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("MenuToolBar"));
+
+    m_fileMenu = bar->addMenu(QString());
+    m_fileMenu->setObjectName(QStringLiteral("FileMenu"));
+    m_fileMenu->addAction(m_texts->FileNewActn());
+    m_fileMenu->addAction(m_texts->FileOpenActn());
+    m_fileMenu->addAction(m_texts->ImportFileActn());
+    m_fileMenu->addMenu(m_texts->ReopenMenu());
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_texts->FileSaveActn());
+    m_fileMenu->addAction(m_texts->FileSaveAsActn());
+    m_fileMenu->addAction(m_texts->ExportFileActn());
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_texts->FileCloseTextFileActn());
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(Action(QStringLiteral("FileCloseActn")));
+
+    auto add = [this](QMenu *menu, const char *name) { menu->addAction(Action(QString::fromLatin1(name))); };
+
+    m_editMenu = bar->addMenu(QString());
+    m_editMenu->setObjectName(QStringLiteral("EditMenu"));
+    add(m_editMenu, "EditUndo1");
+    add(m_editMenu, "EditRedoActn");
+    m_editMenu->addSeparator();
+    add(m_editMenu, "EditCut1");
+    add(m_editMenu, "actEditCopy");
+    add(m_editMenu, "actEditPaste");
+    add(m_editMenu, "actEditPasteSpecial");
+    add(m_editMenu, "EditDelete1");
+    add(m_editMenu, "EditSelectAll1");
+    m_editMenu->addSeparator();
+    add(m_editMenu, "FindTextActn");
+    add(m_editMenu, "ReplaceTextActn");
+    add(m_editMenu, "FindNextActn");
+    m_editMenu->addSeparator();
+    m_editMenu->addAction(m_texts->actToggleReadOnly());
+
+    m_formatMenu = bar->addMenu(QString());
+    m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
+    add(m_formatMenu, "CurFontActn");
+    m_formatMenu->addSeparator();
+    for (const char *name : {"ToggleBoldActn", "ToggleItalicActn", "ToggleUnderlineActn", "ToggleStrikeoutActn",
+                             "SuperScriptActn", "SubscriptActn", "ToggleBulletsActn"})
+        add(m_formatMenu, name);
+    m_formatMenu->addSeparator();
+    for (const char *name : {"AlignLeftActn", "AlignCenterActn", "AlignRightActn", "AlignJustifyActn"})
+        add(m_formatMenu, name);
+    m_formatMenu->addSeparator();
+    add(m_formatMenu, "actDecreaseIndent");
+    add(m_formatMenu, "actIncreaseIndent");
+
+    m_toolsMenu = bar->addMenu(QString());
+    m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
+    add(m_toolsMenu, "DefaultFontActn");
+
+    m_editPopup = new QMenu(this);
+    m_editPopup->setObjectName(QStringLiteral("EditPopup"));
+    add(m_editPopup, "EditUndo1");
+    add(m_editPopup, "EditRedoActn");
+    m_editPopup->addSeparator();
+    add(m_editPopup, "EditCut1");
+    add(m_editPopup, "actEditCopy");
+    add(m_editPopup, "actEditPaste");
+    add(m_editPopup, "EditDelete1");
+    m_editPopup->addSeparator();
+    add(m_editPopup, "EditSelectAll1");
+    m_editPopup->addSeparator();
+    m_editPopup->addAction(m_texts->actToggleReadOnly());
+}
+
+void TMainForm::CreateToolBars()
+{
+    m_toolBar = addToolBar(QString());
+    m_toolBar->setObjectName(QStringLiteral("ToolBar"));
+    m_toolBar->addAction(m_texts->FileNewActn());
+    m_toolBar->addAction(m_texts->FileOpenActn());
+    m_toolBar->addAction(m_texts->FileSaveActn());
+
+    m_editBar = addToolBar(QString());
+    m_editBar->setObjectName(QStringLiteral("EditBar"));
+    m_formatting->FillToolBar(m_editBar);
+
+    for (QToolBar *bar : {m_toolBar, m_editBar}) {
+        bar->setIconSize(QSize(16, 16));
+        bar->setFloatable(false);
+        // Hidden until the window is shown for the first time.
+        bar->hide();
+    }
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+}
+
+void TMainForm::Retranslate()
+{
+    m_actions->Retranslate();
+    m_fileMenu->setTitle(_("&File"));
+    m_editMenu->setTitle(_("&Edit"));
+    m_formatMenu->setTitle(_("For&mat"));
+    m_toolsMenu->setTitle(_("&Tools"));
+    m_toolBar->setWindowTitle(_("File"));
+    m_editBar->setWindowTitle(_("Formatting"));
+    m_formatting->Retranslate();
+    if (m_settings)
+        UpdateTitle();
+}
+
+// ---- lifecycle ------------------------------------------------------------------------------
+
 void TMainForm::FormCreate()
 {
+    // 1. Title and the flags that hold while the window is being made.
     QApplication::setApplicationDisplayName(QString());
     setWindowTitle(AppInfo::ApplicationTitle());
+    m_flags.Starting = true;
+    m_flags.ToolbarUpdating = true;
+    resize(1000, 720);
+
+    // 2. The configuration file and the settings manager with the image view and the editor.
+    CreatePanes();
     m_storage = std::make_unique<IniStorage>(Startup().ConfigurationFilePath);
     if (!m_storage->load())
         ShowMessage(_("The configuration file could not be read:") + QLatin1Char('\n') + m_storage->errorString());
-    m_settings = std::make_unique<TSettingsManager>(*m_storage, nullptr, nullptr);
-    m_settings->LoadGlobalSettings();
-    m_settings->SelectStartupProject(Startup().StartupProjectName);
-    resize(1000, 720);
+    m_imgViewSettings = std::make_unique<TImgViewSettingsAdapter>(*m_imgView);
+    m_settings = std::make_unique<TSettingsManager>(*m_storage, m_imgViewSettings.get(), m_editor);
+    m_recentFiles = std::make_unique<RecentFilesList>(*m_storage);
+    m_recentFiles->Load();
+
+    CreateControllers();
+    CreateMenus();
+    CreateToolBars();
+    Retranslate();
+
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+    connect(m_autoSaveTimer, &QTimer::timeout, m_texts, &TextDocuments::AutoSaveTick);
+
     WindowPlacement placement;
-    if (placement.Read(*m_storage, QStringLiteral("TMainForm")))
+    if (placement.Read(*m_storage, MainSection))
         WindowStorage::Apply(this, placement);
+    ReadStoredProperties();
+
+    // 3. Translations.
+    CheckLanguage();
+
+    // 4. The auto-replacement store needs SQLite.
+    if (AutoReplaceStoreBuilt && !m_settings->AutoReplaceStore())
+        ShowMessage(_("Could not load sqlite3.dll which is needed for autoreplacements.\nThe zip of Quillora beta "
+                      "versions does not contain all needed files.\nYou should copy the beta on top of a normal "
+                      "Quillora install!"),
+                    QStringLiteral("Quillora"), QMessageBox::Ok, QMessageBox::Warning, this);
+
+    // 5. Settings; the auto-save interval is whole minutes (at least one).
+    m_settings->LoadGlobalSettings();
+    m_autoSaveTimer->setInterval(std::max(1, m_settings->AutoSaveInterval()) * 60000);
+
+    // 8. The project named on the command line.
+    const QString startupProject = Startup().StartupProjectName;
+    if (!startupProject.isEmpty()) {
+        for (const QString &name : m_settings->ProjectNames()) {
+            if (name.compare(startupProject, Qt::CaseInsensitive) == 0) {
+                m_settings->SelectStartupProject(startupProject);
+                break;
+            }
+        }
+    }
+
+    // 9. The image view starts in move mode, with the open hand.
+    m_imgView->setCursor(Qt::OpenHandCursor);
+
+    // 14. and 15. The last text, with the caret where it was.
+    if (!m_settings->LoadFilesOnStartup())
+        m_settings->SetLastEditFile(QString());
+    m_texts->OpenText(m_settings->LastEditFile(), true, false, false);
+
+    // 16. and 17.
+    if (m_settings->AutoSave())
+        m_autoSaveTimer->start();
+    UpdateTitle();
+
+    // 18. Converters; the editor exports through none of them until an export asks.
+    m_texts->SetConverters(InstalledTextConverters());
+    m_editor->SetExportExtension(-1);
+
+    connect(qApp, &QApplication::focusChanged, this, &TMainForm::AppEventsFocusChanged);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::CommitDataRequest, Qt::DirectConnection);
+}
+
+void TMainForm::CheckLanguage()
+{
+    const QString stored = m_settings->Language();
+    QString current = Translator::language();
+    if (current.isEmpty())
+        current = QStringLiteral("en");
+    const bool needsCatalogues =
+        !current.startsWith(QLatin1String("en")) || (!stored.isEmpty() && stored != QLatin1String("en"));
+    if (needsCatalogues && !QDir(Translator::localeFolder()).exists()) {
+        // Not translated: the translations are what is missing.
+        ShowMessage(QStringLiteral("The locale folder containing translations doesn't exist!\nYou seem to have an "
+                                   "incomplete installation of Quillora.\nPlease use the installer to get all "
+                                   "necessary files."),
+                    QStringLiteral("Quillora"), QMessageBox::Ok, QMessageBox::Warning, this);
+    }
+    if (stored.isEmpty())
+        return;
+    const bool same = stored.size() == 2 ? current.left(2) == stored : current == stored;
+    if (same)
+        return;
+    Translator::setLanguage(stored == QLatin1String("en") ? QString() : stored);
+    TVylFormBase::RetranslateAll();
+}
+
+void TMainForm::ReadStoredProperties()
+{
+    m_defaultFont = StoredProperties::ReadFont(*m_storage, DefaultFontSection);
+    const QColor paneColor =
+        StoredProperties::ReadColor(*m_storage, EditorPaneColorKey, palette().color(QPalette::Window));
+    for (QWidget *margin : {m_leftPanel, m_rightPanel}) {
+        QPalette p = margin->palette();
+        p.setColor(QPalette::Window, paneColor);
+        margin->setPalette(p);
+    }
+    m_imgView->SetColor(StoredProperties::ReadColor(*m_storage, ImgViewColorKey, m_imgView->Color()));
+}
+
+void TMainForm::WriteStoredProperties()
+{
+    StoredProperties::WriteFont(*m_storage, DefaultFontSection, m_defaultFont);
+    StoredProperties::WriteColor(*m_storage, EditorPaneColorKey, m_leftPanel->palette().color(QPalette::Window));
+    StoredProperties::WriteColor(*m_storage, ImgViewColorKey, m_imgView->Color());
+    m_storage->writeInteger(ReadOnlyKey, m_editor->isReadOnly() ? 1 : 0);
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    TVylMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TMainForm::FormShow()
+{
+    {
+        // Steps 1 to 6: however they end, the toolbars appear and the controls come alive.
+        const auto finish = qScopeGuard([this] {
+            m_toolBar->show();
+            m_editBar->show();
+            m_flags.ToolbarUpdating = false;
+        });
+        // 1.
+        if (m_editor->isEnabled())
+            m_editor->setFocus(Qt::OtherFocusReason);
+        // 3. The editor zoom.
+        if (m_settings->RememberTextZoom())
+            m_formatting->SetEditorZoom(m_settings->TextZoom());
+        m_formatting->ShowEditorZoom();
+        // 4. The image view's resampling filters.
+        const auto filter = [](int value) {
+            return static_cast<TStretchFilter>(std::clamp(value, 0, static_cast<int>(TStretchFilter::sfMitchell)));
+        };
+        m_imgView->SetStretchFilter(filter(m_settings->StretchFilterZoomedOut()));
+        m_imgView->SetStretchFilterZoomedIn(filter(m_settings->StretchFilterZoomedIn()));
+    }
+
+    // 7. The panes, stacked, image above the editor.
+    m_imagePane->show();
+    m_editorPane->show();
+    const int height = std::max(60, m_mainPanel->height());
+    m_mainPanel->setSizes({height / 2, height - height / 2});
+    m_editorPane->setSizes({1, std::max(1, m_editorPane->width() - 2), 1});
+    m_editor->setFocus(Qt::OtherFocusReason);
+
+    // 8. The image of the last session.
+    if (m_imageSide && m_settings->LoadFilesOnStartup() && !m_settings->LastPictFile().isEmpty()) {
+        {
+            TFlagGuard opening(m_flags.OpeningRememberedImage);
+            m_imageSide->OpenRememberedImage(m_settings->LastPictFile(), m_settings->CurrentImagePage());
+        }
+    }
+
+    // 10. A new text starts in the default font.
+    if (m_texts->IsNew())
+        ApplyDefaultFontToEditor();
+
+    // 11. The formatting controls, the stored read-only state and the paste commands.
+    UpdateFormattingControls();
+    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false));
+    m_editCommands->UpdatePasteCommands();
+
+    // 12.
+    if (!m_settings->EachPhotoApart())
+        m_editor->document()->setModified(false);
+
+    // 13.
+    UpdateTitle();
+    m_acceptDrops = true;
+    setAcceptDrops(true);
+    m_flags.Starting = false;
+}
+
+bool TMainForm::SaveModifiedText()
+{
+    if (!m_texts->IsModified())
+        return true;
+    // The end of the session already settled this very text.
+    if (m_sessionAnsweredRevision >= 0 && m_editor->document()->revision() == m_sessionAnsweredRevision)
+        return true;
+    if (m_settings->EachPhotoApart() && m_settings->SaveDontAsk())
+        return m_texts->SaveText();
+    return SaveQuestion();
+}
+
+bool TMainForm::FormCloseQuery()
+{
+    if (m_flags.PdfExtractionRunning) {
+        ShowMessage(_("The program cannot close at the moment: the pdf extraction is not yet done!"),
+                    _("Cannot close program"), QMessageBox::Ok, QMessageBox::Warning, this);
+        return false;
+    }
+    return SaveModifiedText();
+}
+
+bool TMainForm::WMQueryEndSession(bool interactionAllowed)
+{
+    bool goOn = true;
+    if (m_texts->IsModified()) {
+        if (m_settings->EachPhotoApart() && m_settings->SaveDontAsk()) {
+            // A new text would need the save-as dialog.
+            goOn = (interactionAllowed || !m_texts->IsNew()) && m_texts->SaveText();
+        } else if (interactionAllowed) {
+            goOn = SaveQuestion();
+        } else {
+            // No question may be asked: keep the text by saving it under its name, and
+            // refuse for a text that has none.
+            goOn = !m_texts->IsNew() && m_texts->SaveText();
+        }
+    }
+    goOn = goOn && !m_flags.PdfExtractionRunning;
+    if (goOn)
+        m_sessionAnsweredRevision = m_editor->document()->revision();
+    return goOn;
+}
+
+void TMainForm::CommitDataRequest(QSessionManager &manager)
+{
+    const bool interaction = manager.allowsInteraction();
+    const bool goOn = WMQueryEndSession(interaction);
+    if (interaction)
+        manager.release();
+    if (!goOn)
+        manager.cancel();
+    else
+        m_storage->flush();
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     FormDestroy();
 }
@@ -49,9 +565,228 @@ void TMainForm::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
+    m_autoSaveTimer->stop();
+    // 4.
+    if (m_settings->RememberTextZoom())
+        m_settings->SetTextZoom(m_editor->Zoom());
+    // 5.
     m_settings->SaveWorkState(true);
-    WindowStorage::Capture(this).Write(*m_storage, QStringLiteral("TMainForm"));
+    // Placement, stored properties, recent files, then the file on disk.
+    WindowStorage::Capture(this).Write(*m_storage, MainSection);
+    WriteStoredProperties();
+    m_recentFiles->Save();
     if (!m_storage->flush())
-        ShowMessage(_("The settings could not be written to %1:").arg(m_storage->fileName()) +
-                    QLatin1Char('\n') + m_storage->errorString());
+        ShowMessage(_("The settings could not be written to %1:").arg(m_storage->fileName()) + QLatin1Char('\n') +
+                    m_storage->errorString());
+}
+
+void TMainForm::FileCloseActnExecute()
+{
+    close();
+}
+
+// ---- caption and change --------------------------------------------------------------------
+
+void TMainForm::UpdateTitle()
+{
+    if (!m_settings || !m_texts)
+        return;
+    const QString file = m_texts->IsNew() ? _("(new)") : m_settings->LastEditFile();
+    QString title = AppInfo::ApplicationTitle() + QStringLiteral(" - ") + file;
+    if (m_editor->document()->isModified()) {
+        title += QLatin1Char(' ') + _("(Modified)");
+    } else {
+        m_flags.TitleMarkedModified = false;
+    }
+    setWindowTitle(title);
+}
+
+void TMainForm::EditorChange()
+{
+    // The caption changes once, when the text turns modified, not at every keystroke.
+    if (m_flags.Starting || !m_settings || m_flags.TitleMarkedModified)
+        return;
+    UpdateTitle();
+    m_flags.TitleMarkedModified = true;
+}
+
+bool TMainForm::SaveQuestion()
+{
+    return m_texts->SaveQuestion();
+}
+
+// ---- host services for the text documents ------------------------------------------------------
+
+void TMainForm::UpdateFormattingControls()
+{
+    m_formatting->EditorSelectionChange();
+}
+
+void TMainForm::UpdateEditorZoomCombo()
+{
+    m_formatting->ShowEditorZoom();
+}
+
+void TMainForm::UpdateRedoCommand()
+{
+    m_editCommands->UpdateRedoCommand();
+}
+
+bool TMainForm::IsImageFile(const QString &path) const
+{
+    return IsImageFileName(path);
+}
+
+bool TMainForm::OpenImageFile(const QString &path)
+{
+    return m_imageSide && m_imageSide->OpenImageByPath(path);
+}
+
+void TMainForm::SetImageSide(TImageSide *imageSide)
+{
+    m_imageSide = imageSide;
+    m_editCommands->SetImageSide(imageSide);
+}
+
+QFont TMainForm::DefaultTextFont() const
+{
+    return ToFont(m_defaultFont);
+}
+
+void TMainForm::SetDefaultTextFont(const QFont &font)
+{
+    m_defaultFont.Name = font.family().left(31);
+    if (font.pointSize() > 0)
+        m_defaultFont.Size = font.pointSize();
+    m_defaultFont.Bold = font.bold();
+    m_defaultFont.Italic = font.italic();
+    m_defaultFont.Underline = font.underline();
+    m_defaultFont.StrikeOut = font.strikeOut();
+}
+
+void TMainForm::ApplyDefaultFontToEditor()
+{
+    TTextAttributes defaults = m_editor->DefAttributes();
+    TCharAttributeRecord record = defaults.Record();
+    record.Name = m_defaultFont.Name;
+    record.Size = m_defaultFont.Size;
+    record.Bold = m_defaultFont.Bold;
+    record.Italic = m_defaultFont.Italic;
+    record.Underline = m_defaultFont.Underline;
+    record.UnderlineType = m_defaultFont.Underline ? 1 : 0;
+    record.StrikeOut = m_defaultFont.StrikeOut;
+    // Black is the automatic text colour.
+    if (m_defaultFont.Color != QColor(Qt::black))
+        record.Color = m_defaultFont.Color;
+    defaults.Assign(record);
+    if (m_editor->TextLength() == 0) {
+        const bool modified = m_editor->document()->isModified();
+        TTextAttributes insertion = m_editor->SelAttributes();
+        insertion.Assign(record);
+        m_editor->document()->setModified(modified);
+    }
+}
+
+// ---- application events ----------------------------------------------------------------------------
+
+void TMainForm::AppEventsFocusChanged(QWidget *, QWidget *now)
+{
+    // With the focus back in the editor or the image view, no selection stays in the
+    // toolbar's boxes.
+    if (isMinimized() || !now || (now != m_editor && now != m_imgView && !m_imgView->isAncestorOf(now)))
+        return;
+    for (QComboBox *combo : {static_cast<QComboBox *>(m_formatting->EditorZoomCombo()),
+                             static_cast<QComboBox *>(m_formatting->FontCombo())}) {
+        if (QLineEdit *edit = combo->lineEdit())
+            edit->deselect();
+    }
+}
+
+void TMainForm::EditorContextPopup(const QPoint &pos)
+{
+    m_editPopup->popup(m_editor->viewport()->mapToGlobal(pos));
+}
+
+// ---- dropped files --------------------------------------------------------------------------------
+
+QStringList TMainForm::LocalFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    return files;
+}
+
+void TMainForm::DragDropHandlerDrop(const QStringList &files)
+{
+    if (!m_acceptDrops || files.isEmpty())
+        return;
+    const QString file = files.first();
+    if (IsImageFileName(file)) {
+        if (m_imageSide)
+            m_imageSide->OpenImageByPath(file);
+        return;
+    }
+    m_texts->OpenTextByName(file);
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (m_acceptDrops && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (m_acceptDrops && !LocalFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    const QStringList files = LocalFiles(event->mimeData());
+    if (!m_acceptDrops || files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Opening may ask questions: leave the drag and drop first.
+    QTimer::singleShot(0, this, [this, files] { DragDropHandlerDrop(files); });
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor->viewport()) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *drag = static_cast<QDragMoveEvent *>(event);
+            if (LocalFiles(drag->mimeData()).isEmpty())
+                break;
+            if (m_acceptDrops)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *drop = static_cast<QDropEvent *>(event);
+            if (LocalFiles(drop->mimeData()).isEmpty())
+                break;
+            dropEvent(drop);
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return TVylMainWindow::eventFilter(watched, event);
 }

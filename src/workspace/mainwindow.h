@@ -1,14 +1,40 @@
 #pragma once
-#include <QMainWindow>
+// TMainForm: the program's one main window. It owns the panes (the image view
+// above, the editor below, in splitters that the window layout drives), the
+// configuration file, the settings manager and the recent files, and it joins
+// the subsystems' controllers: the text documents, the editor's formatting
+// commands and the Edit menu's commands. It runs the workspace lifecycle:
+// creation, first showing, the close question, the end of a desktop session,
+// destruction, the caption and the files dropped on it.
+#include "settings/windowplacement.h"
+#include "workspace/textdocuments.h"
+#include "workspace/vylform.h"
+#include "workspace/workspaceflags.h"
+
+#include <QFont>
+#include <QStringList>
 
 #include <memory>
 
 class IniStorage;
+class QAction;
+class QMenu;
+class QMimeData;
+class QSessionManager;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class RecentFilesList;
+class TActionManager;
+class TEditCommands;
+class TEditorFormatting;
+class TImageSide;
+class TImgViewSettingsAdapter;
 class TSettingsManager;
+class TVylImgView;
+class TVylRichEdit;
 
-// The main window. It owns the configuration file in memory and the settings
-// manager: settings are loaded while it is created and written when it closes.
-class TMainForm : public QMainWindow {
+class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -16,15 +42,115 @@ public:
 
     TSettingsManager &Settings() { return *m_settings; }
     IniStorage &Storage() { return *m_storage; }
+    TWorkspaceFlags &Flags() { return m_flags; }
+    TVylRichEdit *Editor() const { return m_editor; }
+    TVylImgView *ImgView() const { return m_imgView; }
+    TextDocuments &Texts() const { return *m_texts; }
+    TEditorFormatting &Formatting() const { return *m_formatting; }
+    TEditCommands &EditCommands() const { return *m_editCommands; }
+    TActionManager &Actions() const { return *m_actions; }
+    RecentFilesList &RecentFiles() const { return *m_recentFiles; }
+    // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
+    QAction *Action(const QString &name) const;
+    QMenu *EditPopup() const { return m_editPopup; }
+    QTimer *AutoSaveTimer() const { return m_autoSaveTimer; }
+
+    // ---- operations other parts call
+    // Recomposes the caption from LastEditFile and the editor's modified state.
+    void UpdateTitle() override;
+    // Asks whether to save a modified text; false means the caller must stop.
+    bool SaveQuestion();
+    // The image list and the image pane commands, once they exist.
+    void SetImageSide(TImageSide *imageSide);
+    // The font of new texts (kept with the window's stored properties).
+    QFont DefaultTextFont() const override;
+    void SetDefaultTextFont(const QFont &font);
+
+    // The desktop session is ending: saves or asks as closing does. Returns whether
+    // the session may end; interactionAllowed says whether questions may be shown.
+    bool WMQueryEndSession(bool interactionAllowed);
+    // Files dropped on the window: only the first counts, opened as an image or as a
+    // text. Dropping is accepted from the end of the first showing on.
+    void DragDropHandlerDrop(const QStringList &files);
+    bool AcceptsDroppedFiles() const { return m_acceptDrops; }
+
+    void Retranslate() override;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
-    void FormDestroy();
+    // TextDocumentsHost
+    bool IsStarting() const override { return m_flags.Starting; }
+    void UpdateFormattingControls() override;
+    void UpdateEditorZoomCombo() override;
+    void UpdateRedoCommand() override;
+    bool IsImageFile(const QString &path) const override;
+    bool OpenImageFile(const QString &path) override;
 
+    void CreatePanes();
+    void CreateControllers();
+    void CreateMenus();
+    void CreateToolBars();
+    void CheckLanguage();
+    void ApplyDefaultFontToEditor();
+    void ReadStoredProperties();
+    void WriteStoredProperties();
+
+    void FormCreate();
+    void FormShow();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void EditorChange();
+    void EditorContextPopup(const QPoint &pos);
+    void FileCloseActnExecute();
+    void AppEventsFocusChanged(QWidget *old, QWidget *now);
+    void CommitDataRequest(QSessionManager &manager);
+    // The text side of closing: saves or asks; false refuses.
+    bool SaveModifiedText();
+    static QStringList LocalFiles(const QMimeData *data);
+
+    TWorkspaceFlags m_flags;
     std::unique_ptr<IniStorage> m_storage;
     std::unique_ptr<TSettingsManager> m_settings;
+    std::unique_ptr<RecentFilesList> m_recentFiles;
+    std::unique_ptr<TImgViewSettingsAdapter> m_imgViewSettings;
+    TActionManager *m_actions = nullptr;
+    TextDocuments *m_texts = nullptr;
+    TEditorFormatting *m_formatting = nullptr;
+    TEditCommands *m_editCommands = nullptr;
+    TImageSide *m_imageSide = nullptr;
+
+    // Panes
+    QSplitter *m_mainPanel = nullptr;
+    QWidget *m_imagePane = nullptr;
+    TVylImgView *m_imgView = nullptr;
+    QSplitter *m_editorPane = nullptr;
+    QWidget *m_leftPanel = nullptr;
+    QWidget *m_editorPanel = nullptr;
+    QWidget *m_rightPanel = nullptr;
+    TVylRichEdit *m_editor = nullptr;
+
+    // Menus and bars
+    QMenu *m_fileMenu = nullptr;
+    QMenu *m_editMenu = nullptr;
+    QMenu *m_formatMenu = nullptr;
+    QMenu *m_toolsMenu = nullptr;
+    QMenu *m_editPopup = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QToolBar *m_editBar = nullptr;
+    QTimer *m_autoSaveTimer = nullptr;
+
+    StoredProperties::StoredFont m_defaultFont;
+    bool m_shown = false;
+    bool m_acceptDrops = false;
     bool m_destroyed = false;
+    // The text's revision when the end of the session was answered for it: the close
+    // that follows does not ask again about the same text.
+    int m_sessionAnsweredRevision = -1;
 };

@@ -1,0 +1,91 @@
+#include "workspace/actionmanager.h"
+
+#include "options/translator.h"
+
+#include <QAction>
+#include <QFile>
+
+namespace {
+const char *const CaptionProperty = "quilloraCaption";
+const char *const HintProperty = "quilloraHint";
+
+void ApplyTexts(QAction *action)
+{
+    const QString caption = action->property(CaptionProperty).toString();
+    const QString hint = action->property(HintProperty).toString();
+    action->setText(caption.isEmpty() ? QString() : _(caption));
+    action->setIconText(caption.isEmpty() ? QString() : _(caption));
+    if (!hint.isEmpty()) {
+        action->setToolTip(_(hint));
+        action->setStatusTip(_(hint));
+    } else {
+        // The tooltip of a command without a hint is its caption without the accelerator.
+        action->setToolTip(QString());
+        action->setStatusTip(QString());
+    }
+}
+}
+
+TActionManager::TActionManager(QObject *parent) : QObject(parent) {}
+
+QAction *TActionManager::Create(const QString &name, const char *caption, const char *hint,
+                                const QKeySequence &shortcut, const QString &iconName)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    SetTexts(action, caption, hint);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    if (!iconName.isEmpty())
+        action->setIcon(ThemeIcon(iconName));
+    m_actions.append(action);
+    return action;
+}
+
+void TActionManager::Adopt(QAction *action)
+{
+    if (action && !m_actions.contains(action))
+        m_actions.append(action);
+}
+
+QAction *TActionManager::Action(const QString &name) const
+{
+    for (QAction *action : m_actions) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+void TActionManager::Retranslate()
+{
+    for (QAction *action : m_actions) {
+        if (action->property(CaptionProperty).isValid())
+            ApplyTexts(action);
+    }
+}
+
+void TActionManager::SetTexts(QAction *action, const char *caption, const char *hint)
+{
+    action->setProperty(CaptionProperty, QString::fromUtf8(caption ? caption : ""));
+    action->setProperty(HintProperty, QString::fromUtf8(hint ? hint : ""));
+    ApplyTexts(action);
+}
+
+QIcon TActionManager::ThemeIcon(const QString &names)
+{
+    const QStringList candidates = names.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    for (const QString &name : candidates) {
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+        const QString symbolic = name + QStringLiteral("-symbolic");
+        if (QIcon::hasThemeIcon(symbolic))
+            return QIcon::fromTheme(symbolic);
+    }
+    for (const QString &name : candidates) {
+        const QString bundled = QStringLiteral(":/icons/%1.svg").arg(name);
+        if (QFile::exists(bundled))
+            return QIcon(bundled);
+    }
+    return QIcon();
+}
