@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <csignal>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +148,14 @@ QString RunSoffice(const QString &input, Kind outputKind, const QString &outDir,
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
+    // soffice is a script that starts the real program as a grandchild: a
+    // process group of its own lets a cancel stop all of them.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    const auto stop = [&process] {
+        if (process.processId() > 0)
+            ::kill(-pid_t(process.processId()), SIGKILL);
+        process.kill();
+    };
 
     QProgressDialog progress(parent);
     progress.setWindowTitle(_("Converting"));
@@ -156,6 +166,7 @@ QString RunSoffice(const QString &input, Kind outputKind, const QString &outDir,
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
+    progress.setMinimumWidth(360);
 
     QEventLoop loop;
     bool cancelled = false;
@@ -169,12 +180,12 @@ QString RunSoffice(const QString &input, Kind outputKind, const QString &outDir,
     });
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         cancelled = true;
-        process.kill();
+        stop();
     });
     // A converter that hangs (a broken document, a stuck profile) must not hold the program forever.
     QObject::connect(&timeout, &QTimer::timeout, &loop, [&] {
         timedOut = true;
-        process.kill();
+        stop();
     });
     QApplication::setOverrideCursor(Qt::BusyCursor);
     process.start();
@@ -184,7 +195,7 @@ QString RunSoffice(const QString &input, Kind outputKind, const QString &outDir,
         loop.exec();
     QApplication::restoreOverrideCursor();
     if (process.state() != QProcess::NotRunning) {
-        process.kill();
+        stop();
         process.waitForFinished(5000);
     }
     progress.hide();

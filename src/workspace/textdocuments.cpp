@@ -82,6 +82,13 @@ QString WithTrailingSeparator(const QString &folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
+// Whether this process may write to the path, judged with its effective ids
+// as the file operations are.
+bool MayWrite(const QString &path)
+{
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0;
+}
+
 // A file the user marked read-only (no write permission bits), or one this
 // program may not write. Such a file is neither overwritten nor deleted, as a
 // read-only file would not be on other systems either.
@@ -90,8 +97,10 @@ bool IsReadOnlyFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return false;
-    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-    return (info.permissions() & writeBits) == 0 || !info.isWritable();
+    // The owner, group and other bits are the marks the user set; the user
+    // bits of QFileInfo say what the real user may do (everything, for root).
+    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return (info.permissions() & writeBits) == 0 || !MayWrite(path);
 }
 
 // Plain text may hold NUL characters only in UTF-16 with a byte-order mark;
@@ -414,8 +423,7 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
         if (result == LoadResult::Failed)
             return false;
         SetCurrent(path, false);
-        if (restoreCaret)
-            m_editor->SetSelection(std::min(m_settings.LastEditPos(), m_editor->TextLength()), 0, true);
+        m_editor->SetSelection(restoreCaret ? std::min(m_settings.LastEditPos(), m_editor->TextLength()) : 0, 0, true);
         // What could be read of a damaged file becomes a new text, so that saving
         // cannot overwrite the file with the part that was read.
         if (result == LoadResult::Partial || (checkExtension && FileExtension(path) != kRtf))
@@ -480,20 +488,32 @@ bool TextDocuments::SaveTextWithBackup()
     // as the backup and the new one renamed into its place. The backup is a
     // second name for the old file, so the file's own name never goes missing;
     // where the file system has no such names it is renamed, and put back when
-    // the new file cannot take its place.
-    QString backup;
+    // the new file cannot take its place. What would stop the backup is
+    // checked before anything is written.
+    const bool withBackup = m_settings.MakeBackup() && QFileInfo(path).isFile();
+    const QString backup = WithoutExtension(path) + QStringLiteral(".~rtf");
+    const auto backupRemovable = [&backup]() {
+        const QFileInfo old(backup);
+        return !(old.exists() && (old.isDir() || IsReadOnlyFile(backup)));
+    };
+    const auto showBackupError = [this]() {
+        ShowMessage(_("Couldn't make a backup. Your file was not saved! Possibly the old backup is in use by "
+                      "another program. Close it there and then try to save again."),
+                    _("Error making backup"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
+    };
+    if (withBackup && (!backupRemovable() || !MayWrite(QFileInfo(path).absolutePath()))) {
+        showBackupError();
+        return false;
+    }
     bool backupFailed = false;
     bool movedAway = false;
     const auto makeBackup = [&]() {
-        if (!m_settings.MakeBackup() || !QFileInfo(path).isFile())
+        if (!withBackup)
             return true;
-        backup = WithoutExtension(path) + QStringLiteral(".~rtf");
         const QFileInfo old(backup);
-        if (old.exists() || old.isSymLink()) {
-            if (old.isDir() || IsReadOnlyFile(backup) || !QFile::remove(backup)) {
-                backupFailed = true;
-                return false;
-            }
+        if ((old.exists() || old.isSymLink()) && (!backupRemovable() || !QFile::remove(backup))) {
+            backupFailed = true;
+            return false;
         }
         if (::linkat(AT_FDCWD, QFile::encodeName(path).constData(), AT_FDCWD, QFile::encodeName(backup).constData(),
                      AT_SYMLINK_FOLLOW) == 0)
@@ -521,9 +541,7 @@ bool TextDocuments::SaveTextWithBackup()
         if (movedAway && !QFileInfo::exists(path))
             QFile::rename(backup, path);
         if (backupFailed)
-            ShowMessage(_("Couldn't make a backup. Your file was not saved! Possibly the old backup is in use by "
-                          "another program. Close it there and then try to save again."),
-                        _("Error making backup"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
+            showBackupError();
         else
             ShowSaveError(error);
         return false;

@@ -19,6 +19,11 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -131,6 +136,55 @@ private:
     int m_release[2] = {-1, -1};
     bool m_locked = false;
 };
+
+// Permission bits do not stop root: while this lives, a root test process
+// works with the effective ids of "nobody", so a read-only folder is one.
+class AsUnprivilegedUser {
+public:
+    AsUnprivilegedUser()
+    {
+        m_root = ::geteuid() == 0;
+        m_ok = !m_root || (::setegid(65534) == 0 && ::seteuid(65534) == 0);
+    }
+    ~AsUnprivilegedUser()
+    {
+        if (m_root) {
+            (void)!::seteuid(0);
+            (void)!::setegid(0);
+        }
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    bool m_root = false;
+    bool m_ok = false;
+};
+
+// LibreOffice processes started with this program's private profile.
+int SofficeProcessesOfThisRun()
+{
+    int count = 0;
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("quillora-soffice-"))
+            ++count;
+    }
+    return count;
+}
+
+// A folder every user can reach (the test home is private to root).
+QString SharedFolder(QTemporaryDir &dir)
+{
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOther | QFile::ReadGroup | QFile::WriteGroup |
+                                          QFile::ExeGroup);
+    return dir.path();
+}
+
+const QFile::Permissions kReadOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                           QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kWritableByAll = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                                          QFile::ReadOther | QFile::WriteOther;
 
 } // namespace
 
@@ -456,25 +510,38 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("read-only backup") << QStringLiteral("readonly");
         QTest::newRow("backup name taken by a folder") << QStringLiteral("folder");
+        QTest::newRow("read-only folder") << QStringLiteral("readonlyfolder");
     }
     void backupThatCannotBeReplacedRefusesTheSave()
     {
         QFETCH(QString, how);
         Fixture f(QStringLiteral("badbackup"));
         f.settings->SetMakeBackup(true);
-        const QString path = f.File(QStringLiteral("text.rtf"));
-        const QString backup = f.File(QStringLiteral("text.~rtf"));
+        QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/quillora-backup-XXXXXX"));
+        const QString folder = how == QLatin1String("readonlyfolder") ? SharedFolder(shared) : f.folder;
+        const QString path = folder + QStringLiteral("/text.rtf");
+        const QString backup = folder + QStringLiteral("/text.~rtf");
         WriteRtf(path, QStringLiteral("on disk"));
         QVERIFY(f.docs->OpenText(path, false, false, false));
+        std::unique_ptr<AsUnprivilegedUser> user;
         if (how == QLatin1String("readonly")) {
             WriteBytes(backup, "old backup");
             QVERIFY(QFile::setPermissions(backup, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-        } else {
+        } else if (how == QLatin1String("folder")) {
             QVERIFY(QDir().mkdir(backup));
+        } else {
+            QVERIFY(QFile::setPermissions(path, kWritableByAll));
+            QVERIFY(QFile::setPermissions(folder, kReadOnlyFolder));
+            user = std::make_unique<AsUnprivilegedUser>();
+            if (!user->Ok())
+                QSKIP("cannot take the ids of the user nobody, so a read-only folder does not stop this root process");
         }
         const QByteArray before = ReadBytes(path);
         f.Type(QStringLiteral("changed "));
-        QVERIFY(!f.docs->SaveText());
+        const bool saved = f.docs->SaveText();
+        user.reset();
+        QFile::setPermissions(folder, kReadOnlyFolder | QFile::WriteOwner);
+        QVERIFY(!saved);
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error making backup")});
         QCOMPARE(m_messages[0].text, QStringLiteral("Couldn't make a backup. Your file was not saved! Possibly the old "
                                                     "backup is in use by another program. Close it there and then try "
@@ -483,8 +550,8 @@ private slots:
         QVERIFY(f.Modified());
         if (how == QLatin1String("readonly"))
             QCOMPARE(ReadBytes(backup), QByteArray("old backup"));
-        QCOMPARE(QDir(f.folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-                 how == QLatin1String("readonly") ? 2 : 1); // text (and backup): no temporary file left
+        // No temporary file is left: only the text (and the read-only backup).
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), how == QLatin1String("readonly") ? 2 : 1);
     }
 
     void saveThatCannotBeWrittenKeepsTheText_data()
@@ -493,6 +560,7 @@ private slots:
         QTest::newRow("folder vanished") << QStringLiteral("vanished");
         QTest::newRow("parent is a file") << QStringLiteral("parentfile");
         QTest::newRow("read-only file") << QStringLiteral("readonly");
+        QTest::newRow("read-only folder, no backup") << QStringLiteral("readonlyfolder");
     }
     void saveThatCannotBeWrittenKeepsTheText()
     {
@@ -500,6 +568,8 @@ private slots:
         Fixture f(QStringLiteral("cannotwrite"));
         QString path;
         QByteArray before;
+        QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/quillora-save-XXXXXX"));
+        std::unique_ptr<AsUnprivilegedUser> user;
         if (how == QLatin1String("vanished")) {
             const QString sub = f.File(QStringLiteral("sub"));
             QVERIFY(QDir().mkdir(sub));
@@ -511,6 +581,16 @@ private slots:
             WriteBytes(f.File(QStringLiteral("plain")), "a file");
             f.docs->OpenText(f.File(QStringLiteral("plain/t.rtf")), false, true, false);
             path = f.settings->LastEditFile();
+        } else if (how == QLatin1String("readonlyfolder")) {
+            path = SharedFolder(shared) + QStringLiteral("/t.rtf");
+            WriteRtf(path, QStringLiteral("x"));
+            QVERIFY(f.docs->OpenText(path, false, false, false));
+            QVERIFY(QFile::setPermissions(path, kWritableByAll));
+            QVERIFY(QFile::setPermissions(shared.path(), kReadOnlyFolder));
+            before = ReadBytes(path);
+            user = std::make_unique<AsUnprivilegedUser>();
+            if (!user->Ok())
+                QSKIP("cannot take the ids of the user nobody, so a read-only folder does not stop this root process");
         } else {
             path = f.File(QStringLiteral("ro.rtf"));
             WriteRtf(path, QStringLiteral("x"));
@@ -518,7 +598,7 @@ private slots:
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             before = ReadBytes(path);
         }
-        f.settings->SetMakeBackup(true);
+        f.settings->SetMakeBackup(how != QLatin1String("readonlyfolder"));
         f.Type(QStringLiteral("precious"));
         QVERIFY(!f.docs->SaveText());
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
@@ -527,12 +607,14 @@ private slots:
         QVERIFY(f.Modified());
         QVERIFY(f.Text().contains(QStringLiteral("precious")));
         QCOMPARE(f.settings->LastEditFile(), path);
-        if (how == QLatin1String("readonly"))
+        if (!before.isEmpty())
             QCOMPARE(ReadBytes(path), before);
 
         // The auto-save meets the same wall and loses nothing either.
         m_messages.clear();
         f.docs->AutoSaveTick();
+        user.reset();
+        QFile::setPermissions(shared.path(), kReadOnlyFolder | QFile::WriteOwner);
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
         QVERIFY(f.Modified());
     }
@@ -962,6 +1044,45 @@ private slots:
         QVERIFY(f.docs->IsNew()); // an imported non-rtf file is a new text
         QVERIFY(ImportFilter(f.docs->Converters()).contains(QStringLiteral("*.docx")));
         QVERIFY(!QFile::exists(f.File(QStringLiteral(".~lock.word.docx#"))));
+    }
+
+    // Cancelling the progress dialog stops LibreOffice with all its processes.
+    void cancelledConversionStopsLibreOffice()
+    {
+        if (SofficeProgram().isEmpty())
+            QSKIP("LibreOffice (soffice) is not installed: the Word converters are not offered");
+        Fixture f(QStringLiteral("cancel"));
+        f.docs->SetConverters(InstalledTextConverters());
+        f.Type(QStringLiteral("never written"));
+        const int docx =
+            int(QtNameFilters(ExportFilter(f.docs->Converters())).indexOf(QStringLiteral("Word documents (*.docx)"))) + 1;
+        Choose(f.File(QStringLiteral("cancelled")), docx);
+        bool sawDialog = false;
+        QTimer poll;
+        QElapsedTimer shown;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *progress = qobject_cast<QProgressDialog *>(w);
+                if (!progress || !progress->isVisible())
+                    continue;
+                if (!sawDialog) {
+                    sawDialog = true;
+                    shown.start();
+                } else if (shown.elapsed() > 1500) {
+                    if (auto *button = progress->findChild<QPushButton *>())
+                        button->click();
+                }
+            }
+        });
+        poll.start(100);
+        f.docs->ExportFileActn()->trigger();
+        poll.stop();
+        QVERIFY(sawDialog);
+        QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
+        QVERIFY(m_messages[0].text.endsWith(QStringLiteral("The conversion was cancelled.")));
+        QVERIFY(!QFile::exists(f.File(QStringLiteral("cancelled.docx"))));
+        QVERIFY(f.Modified());
+        QTRY_VERIFY_WITH_TIMEOUT(SofficeProcessesOfThisRun() == 0, 10000);
     }
 
     void missingLibreOfficeIsReportedClearly()
