@@ -2,7 +2,6 @@
 
 #include "imageview/imagebuffer.h"
 #include "imageview/jpegdecoder.h"
-#include "imageview/metafiledecoder.h"
 #include "imageview/pcdreader.h"
 #include "imageview/pngdecoder.h"
 #include "imageview/psdreader.h"
@@ -269,8 +268,7 @@ ImageLoadResult LoadByExtension(const QString &path)
     }
     if (extension == QLatin1String("ico"))
         return LoadIcon(&file);
-    if (extension == QLatin1String("wmf") || extension == QLatin1String("emf"))
-        return ReadMetafile(&file);
+    // Windows metafiles ("wmf", "emf") included: no library here renders them.
     result.error = ImageLoadError::InvalidImage;
     return result;
 }

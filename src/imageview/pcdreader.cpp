@@ -20,30 +20,46 @@ constexpr qint64 BaseImageOffset = 96 * SectorSize;    // the Base resolution st
 constexpr int BaseWidth = 768;
 constexpr int BaseHeight = 512;
 
-inline uchar Clamp8(double v)
-{
-    return uchar(std::clamp(std::lround(v), 0L, 255L));
-}
-
-// PhotoYCC to RGB with Kodak's scale factors; values past white are clipped.
-QRgb YccToRgb(int y, int c1, int c2)
-{
-    const double l = 1.3584 * y;
-    const double cb = 2.2179 * (c1 - 156);
-    const double cr = 1.8215 * (c2 - 137);
-    return qRgb(Clamp8(l + cr), Clamp8(l - 0.194 * cb - 0.509 * cr), Clamp8(l + cb));
-}
+// PhotoYCC to RGB with Kodak's scale factors (luma 1.3584, C1 2.2179 around 156,
+// C2 1.8215 around 137); values past white are clipped. Fixed point with 10 fraction
+// bits; every sum lies in -346..567, so clipping is a table look-up.
+struct YccTables {
+    static constexpr int ClipOffset = 384;
+    int luma[256], blue[256], red[256], greenFromC1[256], greenFromC2[256];
+    uchar clip[1024];
+    YccTables()
+    {
+        for (int v = 0; v < 256; ++v) {
+            const double cb = 2.2179 * (v - 156);
+            const double cr = 1.8215 * (v - 137);
+            luma[v] = int(std::lround(1.3584 * v * 1024.0)) + 512 + (ClipOffset << 10); // + 512 rounds the shift
+            blue[v] = int(std::lround(cb * 1024.0));
+            red[v] = int(std::lround(cr * 1024.0));
+            greenFromC1[v] = int(std::lround(-0.194 * cb * 1024.0));
+            greenFromC2[v] = int(std::lround(-0.509 * cr * 1024.0));
+        }
+        for (int i = 0; i < 1024; ++i)
+            clip[i] = uchar(std::clamp(i - ClipOffset, 0, 255));
+    }
+    QRgb rgb(int y, int c1, int c2) const
+    {
+        const int l = luma[y];
+        return qRgb(clip[(l + red[c2]) >> 10], clip[(l + greenFromC1[c1] + greenFromC2[c2]) >> 10],
+                    clip[(l + blue[c1]) >> 10]);
+    }
+};
 
 // The chroma planes hold one sample per 2 x 2 block, sited on the block's top-left
-// pixel; the pixels between samples are interpolated.
-inline int ChromaAt(const uchar *plane, int planeWidth, int planeHeight, int x, int y)
+// pixel; the pixels between samples are interpolated. Fills one full-width row from
+// plane rows above and below (the same row for even image rows).
+void UpsampleChromaRow(const uchar *above, const uchar *below, int planeWidth, uchar *out)
 {
-    const int x0 = x >> 1, y0 = y >> 1;
-    const int x1 = std::min(x0 + (x & 1), planeWidth - 1);
-    const int y1 = std::min(y0 + (y & 1), planeHeight - 1);
-    const int sum = plane[y0 * planeWidth + x0] + plane[y0 * planeWidth + x1] + plane[y1 * planeWidth + x0]
-                  + plane[y1 * planeWidth + x1];
-    return (sum + 2) >> 2;
+    for (int i = 0; i < planeWidth; ++i) {
+        const int here = above[i] + below[i];
+        const int next = i + 1 < planeWidth ? above[i + 1] + below[i + 1] : here;
+        out[2 * i] = uchar((2 * here + 2) >> 2);
+        out[2 * i + 1] = uchar((here + next + 2) >> 2);
+    }
 }
 
 }
@@ -82,12 +98,17 @@ ImageLoadResult ReadPcd(QIODevice *device)
     QImage image = AllocateImage(BaseWidth, BaseHeight, &result.error);
     if (image.isNull())
         return result;
+    static const YccTables tables;
+    std::vector<uchar> c1Row(BaseWidth), c2Row(BaseWidth);
     for (int y = 0; y < BaseHeight; ++y) {
+        const int above = y >> 1;
+        const int below = std::min(above + (y & 1), chromaHeight - 1);
+        UpsampleChromaRow(c1.data() + above * chromaWidth, c1.data() + below * chromaWidth, chromaWidth, c1Row.data());
+        UpsampleChromaRow(c2.data() + above * chromaWidth, c2.data() + below * chromaWidth, chromaWidth, c2Row.data());
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         const uchar *lumaRow = luma.data() + size_t(y) * BaseWidth;
         for (int x = 0; x < BaseWidth; ++x)
-            out[x] = YccToRgb(lumaRow[x], ChromaAt(c1.data(), chromaWidth, chromaHeight, x, y),
-                              ChromaAt(c2.data(), chromaWidth, chromaHeight, x, y));
+            out[x] = tables.rgb(lumaRow[x], c1Row[size_t(x)], c2Row[size_t(x)]);
     }
     // The pack records how many quarter turns counter-clockwise the picture needs to stand upright.
     if (rotation != 0) {

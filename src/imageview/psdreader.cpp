@@ -448,6 +448,7 @@ ImageLoadResult ReadPsd(QIODevice *device)
     const qsizetype rowBytes = (qsizetype(h.width) * h.depth + 7) / 8;
 
     std::unique_ptr<RowSource> rows;
+    qint64 rleBytesNeeded = 0;
     switch (compression) {
     case Raw:
         rows = std::make_unique<RawRows>(in, rowBytes);
@@ -464,6 +465,8 @@ ImageLoadResult ReadPsd(QIODevice *device)
             counts[size_t(i)] = large ? qFromBigEndian<quint32>(raw.data() + 4 * i)
                                       : qFromBigEndian<quint16>(raw.data() + 2 * i);
         counts.resize(size_t(channelsUsed) * size_t(h.height));
+        for (quint32 count : counts)
+            rleBytesNeeded += count;
         rows = std::make_unique<RleRows>(in, rowBytes, std::move(counts));
         break;
     }
@@ -474,6 +477,24 @@ ImageLoadResult ReadPsd(QIODevice *device)
     default:
         result.error = ImageLoadError::InvalidImage;
         return result;
+    }
+
+    // A short file cannot hold a big picture: refuse before reserving memory for it.
+    const qint64 left = in.remaining();
+    if (left >= 0) {
+        const qint64 needed = qint64(channelsUsed) * h.height * rowBytes;
+        const bool tooShort = compression == Rle ? rleBytesNeeded > left
+                            : compression == Raw ? needed > left
+                                                 : needed > left * 1032; // deflate packs at most about 1032:1
+        if (tooShort) {
+            result.error = ImageLoadError::ReadError;
+            return result;
+        }
+        // PackBits packs at most 128 bytes into 2; row lengths that promise more are broken.
+        if (compression == Rle && needed > rleBytesNeeded * 64) {
+            result.error = ImageLoadError::InvalidImage;
+            return result;
+        }
     }
 
     QImage image = AllocateImage(h.width, h.height, &result.error);

@@ -1,8 +1,0 @@
-#include "imageview/metafiledecoder.h"
-
-ImageLoadResult ReadMetafile(QIODevice *)
-{
-    ImageLoadResult result;
-    result.error = ImageLoadError::InvalidImage;
-    return result;
-}

@@ -1,7 +1,0 @@
-#pragma once
-#include "imageview/imageformats.h"
-
-class QIODevice;
-
-// Windows metafiles (wmf, emf).
-ImageLoadResult ReadMetafile(QIODevice *device);
