@@ -48,13 +48,12 @@ const QImage &Viewport()
     return viewport;
 }
 
-// This machine is shared: report the fastest of several repetitions besides the mean, as
-// the best estimate of the cost on an idle processor.
+// Machines here are shared: every repetition is one run, and besides the mean the fastest
+// run is reported, the best estimate of the cost on an otherwise idle processor.
 void Repeated(benchmark::internal::Benchmark *b)
 {
-    b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics("min", [](const std::vector<double> &v) {
-        return *std::min_element(v.begin(), v.end());
-    });
+    b->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true);
+    b->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); });
     b->Unit(benchmark::kMillisecond);
 }
 
@@ -85,11 +84,18 @@ void ScaleArgs(benchmark::internal::Benchmark *b)
     for (int f = 0; f < 7; ++f)
         for (int zoom : {33, 100, 250})
             b->Args({f, zoom, 0});
+}
+BENCHMARK(BM_ScaleRegion)->Apply(ScaleArgs)->Apply(Repeated);
+
+// The plain code, for comparison: the same results, several times slower.
+void PlainArgs(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"filter", "zoom", "plain"});
     b->Args({5, 33, 1});
     b->Args({5, 250, 1});
     b->Args({6, 33, 1});
 }
-BENCHMARK(BM_ScaleRegion)->Apply(ScaleArgs)->Apply(Repeated)->MinTime(0.3);
+BENCHMARK(BM_ScaleRegion)->Apply(PlainArgs)->Apply(Repeated)->Repetitions(3);
 
 void RunAdjustments(benchmark::State &state, int brightness, bool grey, bool contrast, bool sharpen)
 {
@@ -151,7 +157,7 @@ void BM_RotateQuarter(benchmark::State &state)
         benchmark::DoNotOptimize(out.constBits());
     }
 }
-BENCHMARK(BM_RotateQuarter)->Apply(Repeated);
+BENCHMARK(BM_RotateQuarter)->Apply(Repeated)->Repetitions(3);
 
 } // namespace
 
