@@ -160,7 +160,7 @@ void BM_Scroll(benchmark::State &state)
     QCoreApplication::processEvents();
     int step = 25;
     for (auto _ : state) {
-        if (view.VertImagePos() + 1080 + 25 >= view.VertScrollBar()->Range() || view.VertImagePos() < 25)
+        if (view.VertImagePos() + 1080 + 25 >= view.Geometry().Vert().Range || view.VertImagePos() < 25)
             step = -step;
         view.ScrollBy(0, step);
         benchmark::DoNotOptimize(view.RenderViewport().constBits());

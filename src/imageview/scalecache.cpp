@@ -28,13 +28,44 @@ void TScaledPictureCache::Clear()
     m_resampled = 0;
 }
 
+void TScaledPictureCache::ShiftInPlace(const QRect &wanted)
+{
+    // The kept pixels move by (dx, dy) inside the same buffer; rows are walked away from
+    // the direction of the move so that no row is overwritten before it is read.
+    const QRect overlap = m_rect.intersected(wanted);
+    const QPoint from = overlap.topLeft() - m_rect.topLeft();
+    const QPoint to = overlap.topLeft() - wanted.topLeft();
+    const size_t rowBytes = static_cast<size_t>(overlap.width()) * 4;
+    const int rows = overlap.height();
+    const bool downwards = to.y() > from.y();
+    for (int i = 0; i < rows; ++i) {
+        const int r = downwards ? rows - 1 - i : i;
+        std::memmove(m_image.scanLine(to.y() + r) + static_cast<size_t>(to.x()) * 4,
+                     m_image.constScanLine(from.y() + r) + static_cast<size_t>(from.x()) * 4, rowBytes);
+    }
+}
+
 void TScaledPictureCache::Rebuild(const QImage &source, const Key &key, const QRect &wanted)
 {
+    const bool reuse = key == m_key && !m_image.isNull() && m_rect.intersects(wanted);
+    if (reuse && m_image.size() == wanted.size()) {
+        // Scrolling at a fixed zoom: same-sized window, so keep the memory and shift.
+        ShiftInPlace(wanted);
+        QRegion missing(wanted);
+        missing -= m_rect.intersected(wanted);
+        m_rect = wanted;
+        for (const QRect &part : missing) {
+            const QImage scaled = Resampler::ScaleRegion(source, key.Scale, key.Filter, part);
+            m_resampled += static_cast<qint64>(part.width()) * part.height();
+            CopyPixels(m_image, part.topLeft() - wanted.topLeft(), scaled, scaled.rect());
+        }
+        return;
+    }
     QImage image(wanted.size(), QImage::Format_ARGB32);
     if (image.isNull())
         return;
     QRegion missing(wanted);
-    if (key == m_key && !m_image.isNull() && m_rect.intersects(wanted)) {
+    if (reuse) {
         const QRect overlap = m_rect.intersected(wanted);
         // Both images hold scaled-image pixels; shift from cache coordinates to the new ones.
         CopyPixels(image, overlap.topLeft() - wanted.topLeft(), m_image, overlap.translated(-m_rect.topLeft()));

@@ -44,6 +44,7 @@ public:
 
 private:
     void Rebuild(const QImage &source, const Key &key, const QRect &wanted);
+    void ShiftInPlace(const QRect &wanted);
 
     Key m_key;
     QRect m_rect;

@@ -414,7 +414,10 @@ private slots:
         const float scale = zoom / 100.0f;
 
         // Scroll in steps: the first frame resamples, the later ones reuse and extend the cache.
-        const QPoint steps[] = {{37, 21}, {37, 46}, {290, 46}, {5, 400}, {5, 395}};
+        // Far from the edges at 250 % the cache keeps its size and shifts its pixels in place
+        // (down, right, up-left, left).
+        const QPoint steps[] = {{37, 21},     {37, 46},     {290, 46},    {5, 400},    {5, 395},
+                                {1000, 1000}, {1000, 1300}, {1300, 1300}, {1000, 1000}, {700, 1000}};
         for (const QPoint &pos : steps) {
             view.ScrollTo(pos.x(), pos.y());
             const QRect bitmapRect = view.Geometry().BitmapRect();
