@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include <algorithm>
-#include <cmath>
 
 QRectF TLayerPaintContext::BitmapToControl(const QRectF &r) const
 {
