@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+#include <sys/resource.h>
+
 namespace {
 
 // Photograph-like content (smooth shading plus fine grain), so that the file has the
@@ -81,6 +83,14 @@ void BM_QImageReader(benchmark::State &state)
     }
 }
 
+double ChildCpuMilliseconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 void BM_Djpeg(benchmark::State &state)
 {
     const QString path = BenchJpeg();
@@ -89,10 +99,14 @@ void BM_Djpeg(benchmark::State &state)
         state.SkipWithError("djpeg not installed (libjpeg-turbo-progs)");
         return;
     }
+    // The CPU column counts only this process; djpeg's own CPU time comes from the
+    // children's resource usage, so a busy machine can be told apart from a slow decoder.
+    const double before = ChildCpuMilliseconds();
     for (auto _ : state) {
         if (QProcess::execute(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path}) != 0)
             state.SkipWithError("djpeg failed");
     }
+    state.counters["djpeg_cpu_ms"] = benchmark::Counter((ChildCpuMilliseconds() - before) / double(state.iterations()));
 }
 
 }

@@ -477,6 +477,17 @@ void TestImageFormats::jpegMatchesLibjpegAndCmyk()
         QVERIFY(AllAlphaOpaque(result.image));
     }
 
+    // A file cut short shows what arrived; libjpeg fills the rest.
+    const QString whole = dir + QStringLiteral("/colour.jpg");
+    const QString cut = dir + QStringLiteral("/cut.jpg");
+    const QByteArray bytes = ReadFile(whole);
+    WriteFile(cut, bytes.left(bytes.size() * 6 / 10));
+    const ImageLoadResult full = LoadImagePage(whole, nullptr, 0);
+    const ImageLoadResult partial = LoadImagePage(cut, nullptr, 0);
+    QVERIFY(partial.ok());
+    QCOMPARE(partial.image.size(), full.image.size());
+    QCOMPARE(partial.image.copy(0, 0, 301, 16), full.image.copy(0, 0, 301, 16));
+
     REQUIRE_MAGICK();
     // CMYK JPEGs (ImageMagick writes them with an Adobe marker, inverted like Photoshop's).
     const QString source = dir + QStringLiteral("/colour.jpg");
