@@ -196,6 +196,9 @@ TextDocuments::TextDocuments(TVylRichEdit *editor, TSettingsManager &settings, R
 
 TextDocuments::~TextDocuments()
 {
+    // The editor may outlive this controller: its links go straight to the system again.
+    if (m_editor)
+        m_editor->SetUrlOpener([](const QUrl &url) { QDesktopServices::openUrl(url); });
     delete m_reopenMenu;
 }
 
