@@ -73,16 +73,20 @@ ImageLoadResult ReadPcd(QIODevice *device)
 {
     ImageLoadResult result;
     StreamReader in(device);
+    const auto streamFailed = [&] {
+        result.error = in.error();
+        return result;
+    };
     QByteArray header(int(RotationOffset + 1), Qt::Uninitialized);
     if (!in.read(header.data(), header.size()))
-        return result.error = in.error(), result;
+        return streamFailed();
     if (!IsPcdHeader(header)) {
         result.error = ImageLoadError::InvalidImage;
         return result;
     }
     const int rotation = uchar(header.at(int(RotationOffset))) & 3;
     if (!in.skip(quint64(BaseImageOffset - header.size())))
-        return result.error = in.error(), result;
+        return streamFailed();
 
     constexpr int chromaWidth = BaseWidth / 2, chromaHeight = BaseHeight / 2;
     std::vector<uchar> luma(size_t(BaseWidth) * BaseHeight);
@@ -92,7 +96,7 @@ ImageLoadResult ReadPcd(QIODevice *device)
         if (!in.read(luma.data() + size_t(2 * pair) * BaseWidth, 2 * BaseWidth)
             || !in.read(c1.data() + size_t(pair) * chromaWidth, chromaWidth)
             || !in.read(c2.data() + size_t(pair) * chromaWidth, chromaWidth))
-            return result.error = in.error(), result;
+            return streamFailed();
     }
 
     QImage image = AllocateImage(BaseWidth, BaseHeight, &result.error);

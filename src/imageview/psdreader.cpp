@@ -160,7 +160,7 @@ public:
             if (m_zs.avail_in == 0) {
                 const qint64 got = m_in.readSome(m_input.data(), qint64(m_input.size()));
                 if (got <= 0) {
-                    error = got < 0 ? ImageLoadError::ReadError : ImageLoadError::ReadError;
+                    error = ImageLoadError::ReadError; // the data ends before the picture does
                     return false;
                 }
                 m_zs.next_in = m_input.data();
@@ -373,6 +373,10 @@ ImageLoadResult ReadPsd(QIODevice *device)
 {
     ImageLoadResult result;
     StreamReader in(device);
+    const auto streamFailed = [&] {
+        result.error = in.error();
+        return result;
+    };
     PsdHeader h;
     if (!ReadHeader(in, &h, &result.error))
         return result;
@@ -381,7 +385,7 @@ ImageLoadResult ReadPsd(QIODevice *device)
     // Colour mode data: the palette of indexed images (256 reds, greens, blues).
     quint32 sectionLength = 0;
     if (!in.readU32(&sectionLength))
-        return result.error = in.error(), result;
+        return streamFailed();
     QRgb palette[256];
     std::fill(std::begin(palette), std::end(palette), qRgb(0, 0, 0));
     if (h.mode == Indexed) {
@@ -391,25 +395,25 @@ ImageLoadResult ReadPsd(QIODevice *device)
         }
         uchar raw[768];
         if (!in.read(raw, 768))
-            return result.error = in.error(), result;
+            return streamFailed();
         for (int i = 0; i < 256; ++i)
             palette[i] = qRgb(raw[i], raw[256 + i], raw[512 + i]);
         sectionLength -= 768;
     }
     if (!in.skip(sectionLength))
-        return result.error = in.error(), result;
+        return streamFailed();
 
     // Image resources: only the transparent palette index is of interest.
     if (!in.readU32(&sectionLength))
-        return result.error = in.error(), result;
+        return streamFailed();
     int transparentIndex = -1;
     if (h.mode == Indexed && sectionLength <= 16 * 1024 * 1024) {
         QByteArray resources(qsizetype(sectionLength), Qt::Uninitialized);
         if (!in.read(resources.data(), sectionLength))
-            return result.error = in.error(), result;
+            return streamFailed();
         transparentIndex = TransparencyIndex(resources);
     } else if (!in.skip(sectionLength)) {
-        return result.error = in.error(), result;
+        return streamFailed();
     }
 
     // Layer and mask information: a negative layer count means the first extra
@@ -417,11 +421,11 @@ ImageLoadResult ReadPsd(QIODevice *device)
     quint64 layerSectionLength = 0;
     if (large) {
         if (!in.readU64(&layerSectionLength))
-            return result.error = in.error(), result;
+            return streamFailed();
     } else {
         quint32 length32 = 0;
         if (!in.readU32(&length32))
-            return result.error = in.error(), result;
+            return streamFailed();
         layerSectionLength = length32;
     }
     bool mergedAlpha = false;
@@ -429,19 +433,19 @@ ImageLoadResult ReadPsd(QIODevice *device)
     if (layerSectionLength >= quint64(lengthSize + 2)) {
         uchar raw[10];
         if (!in.read(raw, lengthSize + 2))
-            return result.error = in.error(), result;
+            return streamFailed();
         const quint64 layerInfoLength = large ? qFromBigEndian<quint64>(raw) : qFromBigEndian<quint32>(raw);
         const qint16 layerCount = qFromBigEndian<qint16>(raw + lengthSize);
         mergedAlpha = layerInfoLength > 0 && layerCount < 0;
         layerSectionLength -= quint64(lengthSize + 2);
     }
     if (!in.skip(layerSectionLength))
-        return result.error = in.error(), result;
+        return streamFailed();
 
     // Image data.
     quint16 compression = 0;
     if (!in.readU16(&compression))
-        return result.error = in.error(), result;
+        return streamFailed();
     const int colorChannels = ColorChannelCount(h.mode);
     const bool hasAlpha = mergedAlpha && h.channels > colorChannels;
     const int channelsUsed = colorChannels + (hasAlpha ? 1 : 0);
@@ -460,7 +464,7 @@ ImageLoadResult ReadPsd(QIODevice *device)
         const int countSize = large ? 4 : 2;
         std::vector<uchar> raw(size_t(entries) * size_t(countSize));
         if (!in.read(raw.data(), qint64(raw.size())))
-            return result.error = in.error(), result;
+            return streamFailed();
         for (qsizetype i = 0; i < entries; ++i)
             counts[size_t(i)] = large ? qFromBigEndian<quint32>(raw.data() + 4 * i)
                                       : qFromBigEndian<quint16>(raw.data() + 2 * i);
