@@ -1,5 +1,6 @@
 #include "imageview/imgview.h"
 
+#include "imageview/highlighterband.h"
 #include "imageview/imageformats.h"
 #include "imageview/pixelops.h"
 #include "options/translator.h"
@@ -15,10 +16,13 @@ TVylImgView::TVylImgView(QWidget *parent)
     Geo().SetStretchFilterZoomedIn(TStretchFilter::sfLanczos);
     // At the default zoom of 100 the picture is drawn with the zoomed-out filter.
     Geo().SetBitmapFilter(Geo().FilterForZoom(Zoom()));
+    m_highlighter = new THighlighterBand(*this);
 }
 
 TVylImgView::~TVylImgView()
 {
+    delete m_highlighter;
+    m_highlighter = nullptr;
     if (m_adjustmentLayer) {
         Layers().Remove(m_adjustmentLayer);
         m_adjustmentLayer = nullptr;
@@ -116,6 +120,7 @@ void TVylImgView::AfterImageLoad(bool wasEmpty)
         break;
     }
     // 4.
+    m_highlighter->MoveTo(m_highlighter->StartOffset());
     emit ImageLoaded();
 }
 
@@ -404,6 +409,27 @@ void TVylImgView::ShowRightPage()
 void TVylImgView::resizeEvent(QResizeEvent *event)
 {
     TVylImgView32::resizeEvent(event);
-    // The adjustment layer always covers the viewport.
+    // The adjustment layer always covers the viewport; the band spans it.
     UpdateAdjustmentLayer();
+    m_highlighter->Replace();
 }
+
+// --- Highlighter band ----------------------------------------------------------------------
+
+bool TVylImgView::RulerVisible() const { return m_highlighter->Visible(); }
+void TVylImgView::SetRulerVisible(bool visible) { m_highlighter->SetVisible(visible); }
+int TVylImgView::RulerOffset() const { return m_highlighter->Offset(); }
+void TVylImgView::SetRulerOffset(int offset) { m_highlighter->SetOffset(offset); }
+int TVylImgView::RulerHeight() const { return m_highlighter->Height(); }
+void TVylImgView::SetRulerHeight(int height) { m_highlighter->SetHeight(height); }
+int TVylImgView::RulerStartOffset() const { return m_highlighter->StartOffset(); }
+void TVylImgView::SetRulerStartOffset(int offset) { m_highlighter->SetStartOffset(offset); }
+int TVylImgView::RulerZoom() const { return m_highlighter->Zoom(); }
+void TVylImgView::SetRulerZoom(int zoom) { m_highlighter->SetZoom(zoom); }
+int TVylImgView::RulerBrightness() const { return m_highlighter->Brightness(); }
+void TVylImgView::SetRulerBrightness(int brightness) { m_highlighter->SetBrightness(brightness); }
+void TVylImgView::MoveHighlighterBy(int delta) { m_highlighter->MoveBy(delta); }
+void TVylImgView::MoveHighlighterTo(int offset) { m_highlighter->MoveTo(offset); }
+bool TVylImgView::HighlighterHitTest(QPoint point) const { return m_highlighter->HitTest(point); }
+void TVylImgView::ShowBandHandles(bool show) { m_highlighter->ShowHandles(show); }
+void TVylImgView::SyncBandHandles() { m_highlighter->SyncHandles(); }

@@ -6,6 +6,7 @@
 #include "imageview/imgview32.h"
 
 class ImageFormatHandler;
+class THighlighterBand;
 
 class TVylImgView : public TVylImgView32
 {
@@ -26,6 +27,12 @@ class TVylImgView : public TVylImgView32
     Q_PROPERTY(int VertImagePos READ VertImagePos)
     Q_PROPERTY(int HorImagePos READ HorImagePos)
     Q_PROPERTY(int PageScrollOverlap READ PageScrollOverlap WRITE SetPageScrollOverlap)
+    Q_PROPERTY(bool RulerVisible READ RulerVisible WRITE SetRulerVisible)
+    Q_PROPERTY(int RulerOffset READ RulerOffset WRITE SetRulerOffset)
+    Q_PROPERTY(int RulerHeight READ RulerHeight WRITE SetRulerHeight)
+    Q_PROPERTY(int RulerStartOffset READ RulerStartOffset WRITE SetRulerStartOffset)
+    Q_PROPERTY(int RulerZoom READ RulerZoom WRITE SetRulerZoom)
+    Q_PROPERTY(int RulerBrightness READ RulerBrightness WRITE SetRulerBrightness)
 
 public:
     explicit TVylImgView(QWidget *parent = nullptr);
@@ -118,6 +125,27 @@ public:
     void ShowLeftPage();
     void ShowRightPage();
 
+    // --- Highlighter band (THighlighterBand does the work) -----------------------------
+    THighlighterBand &Highlighter() const { return *m_highlighter; }
+    bool RulerVisible() const;
+    void SetRulerVisible(bool visible);
+    // -1 while the band is hidden.
+    int RulerOffset() const;
+    void SetRulerOffset(int offset);
+    int RulerHeight() const;
+    void SetRulerHeight(int height);
+    int RulerStartOffset() const;
+    void SetRulerStartOffset(int offset);
+    int RulerZoom() const;
+    void SetRulerZoom(int zoom);
+    int RulerBrightness() const;
+    void SetRulerBrightness(int brightness);
+    void MoveHighlighterBy(int delta);
+    void MoveHighlighterTo(int offset);
+    bool HighlighterHitTest(QPoint point) const;
+    void ShowBandHandles(bool show);
+    void SyncBandHandles();
+
 signals:
     // A new picture is shown and placed (end of every successful load and of AssignPicture);
     // the highlighter band returns to its start offset here.
@@ -157,4 +185,5 @@ private:
     int m_pageCount = 1;
 
     TVylLayer *m_adjustmentLayer = nullptr;
+    THighlighterBand *m_highlighter = nullptr;
 };

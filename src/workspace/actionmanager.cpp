@@ -9,6 +9,21 @@ namespace {
 const char *const CaptionProperty = "quilloraCaption";
 const char *const HintProperty = "quilloraHint";
 
+QString AdwaitaSymbolicFile(const QString &name)
+{
+    static const QStringList contexts = {QStringLiteral("actions"), QStringLiteral("apps"),
+                                         QStringLiteral("status"), QStringLiteral("places")};
+    for (const QString &root : QIcon::themeSearchPaths()) {
+        for (const QString &context : contexts) {
+            const QString file =
+                QStringLiteral("%1/Adwaita/scalable/%2/%3-symbolic.svg").arg(root, context, name);
+            if (QFile::exists(file))
+                return file;
+        }
+    }
+    return QString();
+}
+
 void ApplyTexts(QAction *action)
 {
     const QString caption = action->property(CaptionProperty).toString();
@@ -75,12 +90,21 @@ void TActionManager::SetTexts(QAction *action, const char *caption, const char *
 QIcon TActionManager::ThemeIcon(const QString &names)
 {
     const QStringList candidates = names.split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    // The monochrome "-symbolic" pictures first: themes that keep the coloured ones
+    // only as a legacy set have them in a few sizes and an older style.
     for (const QString &name : candidates) {
-        if (QIcon::hasThemeIcon(name))
-            return QIcon::fromTheme(name);
         const QString symbolic = name + QStringLiteral("-symbolic");
         if (QIcon::hasThemeIcon(symbolic))
             return QIcon::fromTheme(symbolic);
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    }
+    // A desktop without an icon theme of its own still has Adwaita's pictures; they are
+    // taken by file so that no other part of the program changes its look.
+    for (const QString &name : candidates) {
+        const QString file = AdwaitaSymbolicFile(name);
+        if (!file.isEmpty())
+            return QIcon(file);
     }
     for (const QString &name : candidates) {
         const QString bundled = QStringLiteral(":/icons/%1.svg").arg(name);

@@ -29,9 +29,9 @@ public:
     // Sets the captions and hints of the commands created here through _() again.
     void Retranslate();
 
-    // The theme's icon of the first of the names ("a|b") it has, plain or "-symbolic",
-    // else the bundled ":/icons/<name>.svg" of the first name bundled; a null icon
-    // when there is none.
+    // The theme's icon of the first of the names ("a|b") it has, "-symbolic" or plain,
+    // else Adwaita's symbolic picture, else the bundled ":/icons/<name>.svg"; a null
+    // icon when there is none.
     static QIcon ThemeIcon(const QString &names);
     // Writes English caption and hint into an action through _() (used for actions
     // that are not created here but follow the same rules).

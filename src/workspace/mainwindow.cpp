@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSplitter>
 #include <QStatusBar>
@@ -36,7 +37,7 @@
 #include <QVBoxLayout>
 
 // The bundled icons live in a static library: their registration has to be pulled in.
-static void InitBundledIcons()
+static void InitIcons()
 {
     Q_INIT_RESOURCE(icons);
 }
@@ -83,7 +84,7 @@ bool ReadStoredFlag(const IniStorage &storage, const QString &path, bool default
 
 TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
 {
-    InitBundledIcons();
+    InitIcons();
     setObjectName(QStringLiteral("MainForm"));
     FormCreate();
 }
@@ -91,6 +92,14 @@ TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
 TMainForm::~TMainForm()
 {
     FormDestroy();
+    // The controllers hold on to the settings, which go with the window's members
+    // before the child widgets do: they go first, and no application signal reaches
+    // a window that is half gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    m_editor->disconnect(this);
+    delete m_editCommands;
+    delete m_formatting;
+    delete m_texts;
 }
 
 QAction *TMainForm::Action(const QString &name) const
@@ -330,9 +339,15 @@ void TMainForm::FormCreate()
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(m_autoSaveTimer, &QTimer::timeout, m_texts, &TextDocuments::AutoSaveTick);
 
+    // Centred on the screen at the first start; later the stored placement.
     WindowPlacement placement;
-    if (placement.Read(*m_storage, MainSection))
+    if (placement.Read(*m_storage, MainSection)) {
         WindowStorage::Apply(this, placement);
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        resize(size().boundedTo(available.size()));
+        move(available.center() - rect().center());
+    }
     ReadStoredProperties();
 
     // 3. Translations.

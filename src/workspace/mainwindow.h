@@ -28,6 +28,8 @@ class RecentFilesList;
 class TActionManager;
 class TEditCommands;
 class TEditorFormatting;
+class THighlighterCommands;
+class TImageFollower;
 class TImageSide;
 class TImgViewSettingsAdapter;
 class TSettingsManager;
@@ -48,6 +50,8 @@ public:
     TextDocuments &Texts() const { return *m_texts; }
     TEditorFormatting &Formatting() const { return *m_formatting; }
     TEditCommands &EditCommands() const { return *m_editCommands; }
+    THighlighterCommands &Highlighter() const { return *m_highlighter; }
+    TImageFollower &ImageFollower() const { return *m_follower; }
     TActionManager &Actions() const { return *m_actions; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
@@ -125,6 +129,8 @@ private:
     TEditorFormatting *m_formatting = nullptr;
     TEditCommands *m_editCommands = nullptr;
     TImageSide *m_imageSide = nullptr;
+    THighlighterCommands *m_highlighter = nullptr;
+    TImageFollower *m_follower = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;

@@ -359,10 +359,14 @@ private slots:
                 list << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
             return list;
         };
+        // The menus of this window in their order (menus of other parts may stand between).
         QStringList titles;
-        for (QAction *a : w.menuBar()->actions())
-            titles << a->text();
+        for (QAction *a : w.menuBar()->actions()) {
+            if (QStringList{"&File", "&Edit", "For&mat", "&Tools"}.contains(a->text()))
+                titles << a->text();
+        }
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "For&mat", "&Tools"}));
+        QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("&File"));
         QCOMPARE(names(w.findChild<QMenu *>("FileMenu")),
                  (QStringList{"FileNewActn", "FileOpenActn", "ImportFileActn", "FileHistoryMenu", "-", "FileSaveActn",
                               "FileSaveAsActn", "ExportFileActn", "-", "FileCloseTextFileActn", "-", "FileCloseActn"}));

@@ -1,0 +1,143 @@
+// Enter in the editor with the picture following the typing: from the key press to a
+// repainted window with the picture moved and the caret in the new paragraph.
+#include "editor/richedit.h"
+#include "imageview/imagefollower.h"
+#include "imageview/imgview.h"
+#include "settings/inistorage.h"
+#include "settings/settingsmanager.h"
+#include "startup/messagebox.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTextBlock>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QImage PageLike(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        const bool text = (y / 9) % 4 != 0;
+        for (int x = 0; x < w; ++x) {
+            const int v = text && (x / 5 + y / 3) % 7 == 0 ? 40 + int(rng.bounded(30)) : 220 + int(rng.bounded(20));
+            row[x] = qRgb(v, v - 8, v - 20);
+        }
+    }
+    return img;
+}
+
+void SendEnter(QWidget *editor)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+}
+
+// range(0): 1 = band shown.
+void BM_EnterFrame(benchmark::State &state)
+{
+    IniStorage storage;
+    TSettingsManager settings(storage, nullptr, nullptr);
+    settings.LoadGlobalSettings();
+    settings.LoadProjectSettings();
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *view = new TVylImgView;
+    view->SetCentered(false);
+    view->setFixedSize(1000, 800);
+    auto *editor = new TVylRichEdit;
+    editor->setFixedSize(700, 800);
+    layout->addWidget(view);
+    layout->addWidget(editor);
+    window.show();
+    QApplication::processEvents();
+    view->AssignPicture(PageLike(2480, 3508));
+    view->SetRulerHeight(60);
+    view->SetRulerOffset(200);
+    view->SetRulerVisible(state.range(0) != 0);
+    TImageFollower follower(*editor, *view, settings);
+    editor->setFocus();
+    for (int i = 0; i < 30; ++i)
+        editor->insertPlainText(QStringLiteral("A paragraph of transcribed text that wraps over two lines in the editor.\n"));
+    window.grab();
+
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 100 == 0) {
+            state.PauseTiming();
+            view->ScrollToTop();
+            view->MoveHighlighterTo(200);
+            state.ResumeTiming();
+        }
+        const int pos = view->VertImagePos();
+        const int block = editor->textCursor().blockNumber();
+        SendEnter(editor);
+        // The frame the user sees: the window repainted.
+        benchmark::DoNotOptimize(window.grab().cacheKey());
+        if (view->VertImagePos() != pos + 25 || editor->textCursor().blockNumber() != block + 1) {
+            state.SkipWithError("the picture did not move or the caret is not in the new paragraph");
+            break;
+        }
+    }
+    state.SetLabel(state.range(0) ? "band shown" : "no band");
+}
+BENCHMARK(BM_EnterFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+// The Enter alone (picture moved, paragraph inserted, view composed), without the window repaint.
+void BM_EnterComposed(benchmark::State &state)
+{
+    IniStorage storage;
+    TSettingsManager settings(storage, nullptr, nullptr);
+    settings.LoadGlobalSettings();
+    settings.LoadProjectSettings();
+    QWidget window;
+    auto *layout = new QHBoxLayout(&window);
+    auto *view = new TVylImgView;
+    view->SetCentered(false);
+    view->setFixedSize(1000, 800);
+    auto *editor = new TVylRichEdit;
+    editor->setFixedSize(700, 800);
+    layout->addWidget(view);
+    layout->addWidget(editor);
+    window.show();
+    QApplication::processEvents();
+    view->AssignPicture(PageLike(2480, 3508));
+    view->SetRulerHeight(60);
+    view->SetRulerOffset(200);
+    view->SetRulerVisible(true);
+    TImageFollower follower(*editor, *view, settings);
+    int n = 0;
+    for (auto _ : state) {
+        if (++n % 100 == 0) {
+            state.PauseTiming();
+            view->ScrollToTop();
+            state.ResumeTiming();
+        }
+        SendEnter(editor);
+        benchmark::DoNotOptimize(view->RenderViewport().constBits());
+    }
+}
+BENCHMARK(BM_EnterComposed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SetMessageAnswerer([](const ShownMessage &m) {
+        qWarning("%s", qPrintable(m.text));
+        return QMessageBox::Ok;
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
