@@ -1,6 +1,8 @@
 #include "workspace/mainwindow.h"
 
 #include "editor/richedit.h"
+#include "imageview/highlightercommands.h"
+#include "imageview/imagefollower.h"
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
 #include "options/translator.h"
@@ -195,6 +197,21 @@ void TMainForm::CreateControllers()
     connect(m_actions->Create(QStringLiteral("FileCloseActn"), "E&xit", nullptr, QKeySequence(), "application-exit"),
             &QAction::triggered, this, &TMainForm::FileCloseActnExecute);
 
+    // The highlighter band's commands and the picture following the typing. The form
+    // gives the band -1 for offset and height, which the view turns into 0 and 20.
+    m_imgView->SetRulerHeight(-1);
+    m_imgView->SetRulerOffset(-1);
+    m_highlighter = new THighlighterCommands(*m_imgView, *m_settings, this);
+    for (QAction *action : m_highlighter->Actions())
+        m_actions->Adopt(action);
+    m_follower = new TImageFollower(*m_editor, *m_imgView, *m_settings, this);
+    m_highlighter->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_highlighter->WatchEditor(m_editor->viewport());
+    connect(m_imgView, &TVylImgView::ImageLoaded, this, [this] {
+        if (m_settings->RememberPictSettings())
+            m_highlighter->ApplyHighlighterSettings(m_flags.OpeningRememberedImage);
+    });
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -240,6 +257,14 @@ void TMainForm::CreateMenus()
     add(m_editMenu, "FindNextActn");
     m_editMenu->addSeparator();
     m_editMenu->addAction(m_texts->actToggleReadOnly());
+
+    if (!bar->findChild<QMenu *>(QStringLiteral("ViewMenu"))) {
+        QMenu *viewMenu = bar->addMenu(QString());
+        viewMenu->setObjectName(QStringLiteral("ViewMenu"));
+        TActionManager::SetTexts(viewMenu->menuAction(), "&View", nullptr);
+        m_actions->Adopt(viewMenu->menuAction());
+    }
+    bar->findChild<QMenu *>(QStringLiteral("ViewMenu"))->addAction(m_highlighter->actShowImageRuler());
 
     m_formatMenu = bar->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -488,6 +513,7 @@ void TMainForm::FormShow()
             TFlagGuard opening(m_flags.OpeningRememberedImage);
             m_imageSide->OpenRememberedImage(m_settings->LastPictFile(), m_settings->CurrentImagePage());
         }
+        m_imgView->SyncBandHandles();
     }
 
     // 10. A new text starts in the default font.
@@ -581,6 +607,7 @@ void TMainForm::FormDestroy()
         return;
     m_destroyed = true;
     m_autoSaveTimer->stop();
+    m_highlighter->StoreHighlighterSettings();
     // 4.
     if (m_settings->RememberTextZoom())
         m_settings->SetTextZoom(m_editor->Zoom());
