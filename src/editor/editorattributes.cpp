@@ -372,6 +372,48 @@ TParaAttributeRecord ParaRecordFromBlock(const QTextBlock &block)
     return r;
 }
 
+QString ListItemText(const QTextListFormat &format, int number)
+{
+    const int kind = numberingKind(format);
+    if (kind < 2)
+        return QString();
+    QString text;
+    if ((kind == 3 || kind == 4) && number > 0) {
+        const char base = kind == 4 ? 'A' : 'a';
+        for (int n = number; n > 0; n = (n - 1) / 26)
+            text.prepend(QLatin1Char(char(base + (n - 1) % 26)));
+    } else if ((kind == 5 || kind == 6) && number > 0 && number < 4000) {
+        static const struct {
+            int value;
+            const char *digits;
+        } roman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                     {40, "xl"}, {10, "x"}, {9, "ix"}, {5, "v"}, {4, "iv"}, {1, "i"}};
+        for (int n = number, i = 0; n > 0;) {
+            if (n >= roman[i].value) {
+                text += QLatin1String(roman[i].digits);
+                n -= roman[i].value;
+            } else {
+                ++i;
+            }
+        }
+        if (kind == 6)
+            text = text.toUpper();
+    } else {
+        text = QString::number(number);
+    }
+    const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()
+                                                                             : QStringLiteral(".");
+    return format.numberPrefix() + text + suffix;
+}
+
+int ListItemNumber(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    if (!list)
+        return 0;
+    return numberingStart(list->format()) + list->itemNumber(block);
+}
+
 // ---- TParaAttributes --------------------------------------------------------------
 
 QList<QTextBlock> TParaAttributes::TouchedBlocks() const

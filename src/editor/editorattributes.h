@@ -11,6 +11,7 @@
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextListFormat>
 
 #include <functional>
 #include <optional>
@@ -85,6 +86,12 @@ TCharAttributeRecord CharRecordFromFormat(const QTextCharFormat &format, const Q
 void ApplyCharRecord(QTextCharFormat &format, const TCharAttributeRecord &record);
 
 TParaAttributeRecord ParaRecordFromBlock(const QTextBlock &block);
+
+// The number shown before a list item: number in the list's kind (arabic,
+// letters a..z, aa.., roman up to 3999) framed by its prefix and suffix; empty for bullets.
+QString ListItemText(const QTextListFormat &format, int number);
+// The number of a paragraph in its list, counted from the list's start.
+int ListItemNumber(const QTextBlock &block);
 
 // Applies change to the character formats of [start, end) of the document, one
 // undo step. Paragraph marks inside the range (and empty paragraphs) change too,

@@ -20,6 +20,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextLayout>
+#include <QTextList>
 #include <QUuid>
 
 #include <algorithm>
@@ -290,19 +291,30 @@ void TVylRichEdit::ControlVisibilityRequest(const QRectF &documentRect)
 
 // ---- painting -------------------------------------------------------------------------
 
-QList<QTextEdit::ExtraSelection> TVylRichEdit::UrlSelections(const QRectF &clip) const
+QList<QTextBlock> TVylRichEdit::VisibleBlocks(const QRectF &clip) const
+{
+    // From the block at the top of the clip down to the last one that reaches into
+    // it. (A hit test below the end of the text would walk the whole document.)
+    QList<QTextBlock> blocks;
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const int first = layout->hitTest(QPointF(clip.left(), std::max<qreal>(0, clip.top())), Qt::FuzzyHit);
+    if (first < 0)
+        return blocks;
+    for (QTextBlock b = document()->findBlock(first); b.isValid(); b = b.next()) {
+        if (layout->blockBoundingRect(b).top() > clip.bottom())
+            break;
+        blocks.append(b);
+    }
+    return blocks;
+}
+
+QList<QTextEdit::ExtraSelection> TVylRichEdit::UrlSelections(const QList<QTextBlock> &blocks) const
 {
     QList<QTextEdit::ExtraSelection> selections;
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const int first = layout->hitTest(clip.topLeft(), Qt::FuzzyHit);
-    const int last = layout->hitTest(clip.bottomRight(), Qt::FuzzyHit);
-    if (first < 0 || last < 0)
-        return selections;
     QTextCharFormat link;
     link.setForeground(palette().brush(QPalette::Link));
     link.setFontUnderline(true);
-    const QTextBlock end = document()->findBlock(last).next();
-    for (QTextBlock b = document()->findBlock(first); b.isValid() && b != end; b = b.next()) {
+    for (const QTextBlock &b : blocks) {
         for (const TUrlRange &r : FindUrls(b.text())) {
             QTextEdit::ExtraSelection s;
             s.cursor = QTextCursor(document());
@@ -313,6 +325,59 @@ QList<QTextEdit::ExtraSelection> TVylRichEdit::UrlSelections(const QRectF &clip)
         }
     }
     return selections;
+}
+
+void TVylRichEdit::PaintListNumbers(QPainter &painter, const QList<QTextBlock> &blocks) const
+{
+    // The layout numbers every list from 1; a list that starts elsewhere gets its
+    // numbers painted over with the right ones, at the same place and in the same font.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    const QTextCursor selection = textCursor();
+    for (const QTextBlock &b : blocks) {
+        const QTextList *list = b.textList();
+        if (!list || numberingStart(list->format()) == 1 || numberingKind(list->format()) < 2)
+            continue;
+        const QTextLayout *textLayout = b.layout();
+        if (!textLayout || textLayout->lineCount() == 0)
+            continue;
+        QFont font(QTextCursor(b).charFormat().font());
+        font = QFont(font, layout->paintDevice());
+        const QFontMetricsF metrics(font);
+        const QRectF blockRect = layout->blockBoundingRect(b);
+        const QPointF pos =
+            (blockRect.topLeft() + textLayout->lineAt(0).naturalTextRect().topLeft()).toPoint();
+        const QString shown = list->itemText(b);
+        const QString wanted = ListItemText(list->format(), ListItemNumber(b));
+        const double space = metrics.horizontalAdvance(QLatin1Char(' '));
+        const double shownWidth = metrics.horizontalAdvance(shown);
+        const double wantedWidth = metrics.horizontalAdvance(wanted);
+        const bool selected = selection.hasSelection() && selection.selectionStart() <= b.position() &&
+                              selection.selectionEnd() > b.position();
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QBrush background = palette().brush(QPalette::Base);
+        if (selected)
+            background = palette().brush(group, QPalette::Highlight);
+        else if (b.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
+            background = b.blockFormat().background();
+        // Wipe the shown number, a little wider for glyphs reaching past their advance.
+        const QRectF old(pos.x() - space - shownWidth - 2, pos.y(), shownWidth + 3, metrics.height());
+        painter.fillRect(old, background);
+        QBrush foreground = QTextCursor(b).charFormat().foreground();
+        if (selected)
+            foreground = palette().brush(group, QPalette::HighlightedText);
+        else if (foreground.style() == Qt::NoBrush)
+            foreground = palette().brush(QPalette::Text);
+        painter.save();
+        painter.setPen(QPen(foreground, 0));
+        QTextLayout number(wanted, font, layout->paintDevice());
+        number.beginLayout();
+        QTextLine line = number.createLine();
+        if (line.isValid())
+            line.setLeadingIncluded(true);
+        number.endLayout();
+        number.draw(&painter, QPointF(pos.x() - space - wantedWidth, pos.y()));
+        painter.restore();
+    }
 }
 
 void TVylRichEdit::paintEvent(QPaintEvent *event)
@@ -327,7 +392,8 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     context.clip = clip;
     context.cursorPosition = -1; // the caret is drawn below, at one device pixel whatever the zoom
 
-    for (const QTextEdit::ExtraSelection &s : UrlSelections(clip))
+    const QList<QTextBlock> visible = VisibleBlocks(clip);
+    for (const QTextEdit::ExtraSelection &s : UrlSelections(visible))
         context.selections.append({s.cursor, s.format});
     for (const QTextEdit::ExtraSelection &s : extraSelections())
         context.selections.append({s.cursor, s.format});
@@ -346,6 +412,7 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     painter.scale(z, z);
     painter.setClipRect(clip);
     document()->documentLayout()->draw(&painter, context);
+    PaintListNumbers(painter, visible);
     painter.restore();
 
     if (m_caretOn && hasFocus() && !isReadOnly()) {

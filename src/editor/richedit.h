@@ -16,6 +16,7 @@
 #include <QBasicTimer>
 #include <QImage>
 #include <QList>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -164,7 +165,9 @@ private:
     void PageUpDown(bool down, bool select);
     void RestartCaretBlink();
     void UpdateCaret();
-    QList<QTextEdit::ExtraSelection> UrlSelections(const QRectF &documentClip) const;
+    QList<QTextBlock> VisibleBlocks(const QRectF &documentClip) const;
+    QList<QTextEdit::ExtraSelection> UrlSelections(const QList<QTextBlock> &blocks) const;
+    void PaintListNumbers(QPainter &painter, const QList<QTextBlock> &blocks) const;
 
     QObject *m_control = nullptr;
     int m_zoom = 100;

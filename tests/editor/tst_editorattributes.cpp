@@ -100,6 +100,8 @@ private slots:
     void numberingIndents();
     void numberingJoinsAndStarts();
     void bulletsToggle();
+    void listItemText_data();
+    void listItemText();
     void lineSpacingRules_data();
     void lineSpacingRules();
     void tabStopsLimit();
@@ -542,6 +544,41 @@ void TestEditorAttributes::bulletsToggle()
     FormatCommands::SetNumberingKind(p, 4);
     FormatCommands::ToggleBullets(p);
     QCOMPARE(p.Numbering(), 1);
+}
+
+void TestEditorAttributes::listItemText_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("bullet") << 1 << 3 << "";
+    QTest::newRow("arabic") << 2 << 5 << "5.";
+    QTest::newRow("a") << 3 << 1 << "a.";
+    QTest::newRow("z") << 3 << 26 << "z.";
+    QTest::newRow("aa") << 3 << 27 << "aa.";
+    QTest::newRow("AB") << 4 << 28 << "AB.";
+    QTest::newRow("iv") << 5 << 4 << "iv.";
+    QTest::newRow("MCMXCIV") << 6 << 1994 << "MCMXCIV.";
+    QTest::newRow("roman past 3999") << 6 << 4000 << "4000.";
+    QTest::newRow("letters at 0") << 3 << 0 << "0.";
+}
+
+void TestEditorAttributes::listItemText()
+{
+    QFETCH(int, kind);
+    QFETCH(int, number);
+    QFETCH(QString, text);
+    QCOMPARE(ListItemText(TextFormat::listFormat(kind), number), text);
+
+    // The number of a paragraph counts from the list's start.
+    Doc d("one\ntwo\nthree");
+    d.SelectParagraphs(0, 2);
+    TParaAttributes p = d.Para();
+    p.SetNumbering(kind == 1 ? 2 : kind);
+    p.SetNumberingStart(7);
+    QCOMPARE(ListItemNumber(d.document.findBlockByNumber(2)), 9);
+    QCOMPARE(ListItemNumber(d.document.findBlockByNumber(0)), 7);
 }
 
 void TestEditorAttributes::lineSpacingRules_data()

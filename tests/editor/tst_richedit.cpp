@@ -93,6 +93,7 @@ private slots:
     void replace();
     void undoRedo();
     void pictures();
+    void numberingStartShown();
     void links();
     void selectionAndText();
     void selectionVisibleWithoutFocus();
@@ -570,6 +571,31 @@ void TestRichEdit::pictures()
     QCOMPARE(c.charFormat().toImageFormat().width(), 80.0);
     e.undo();
     QCOMPARE(e.toPlainText().count(QChar::ObjectReplacementCharacter), 1);
+}
+
+void TestRichEdit::numberingStartShown()
+{
+    // A list starting at 2 shows "2." on its first item exactly as a list starting
+    // at 1 shows it on its second item.
+    TVylRichEdit &e = *m_editor;
+    e.clearFocus();
+    e.SetZoom(200);
+    auto markerOf = [&](int start, int item) {
+        e.setPlainText(QStringLiteral("alpha\nbeta"));
+        e.selectAll();
+        TParaAttributes p = e.Paragraph();
+        p.SetNumbering(2);
+        p.SetNumberingStart(start);
+        e.SetSelection(0, 0);
+        const QRect text = e.CaretRect(e.document()->findBlockByNumber(item).position());
+        const QImage shot = e.viewport()->grab().toImage();
+        return shot.copy(QRect(0, text.top(), text.left() - 1, text.height()));
+    };
+    const QImage second = markerOf(1, 1);
+    const QImage first = markerOf(2, 0);
+    QVERIFY(InkBox(first).isValid());
+    QCOMPARE(first, second);
+    QVERIFY(markerOf(1, 0) != second);
 }
 
 void TestRichEdit::links()
