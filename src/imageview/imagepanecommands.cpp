@@ -1,0 +1,333 @@
+#include "imageview/imagepanecommands.h"
+
+#include "imageview/imgview.h"
+#include "options/translator.h"
+#include "settings/settingsmanager.h"
+#include "startup/fileutil.h"
+#include "startup/messagebox.h"
+#include "workspace/actionmanager.h"
+#include "workspace/filedialogs.h"
+#include "workspace/textdocuments.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+
+namespace {
+QString FolderOf(const QString &file)
+{
+    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
+}
+
+// Hourglass for the duration of a load.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+ImagePaneCommands::ImagePaneCommands(TVylImgView &view, TSettingsManager &settings, TextDocuments &texts,
+                                     QWidget *parent)
+    : QObject(parent), m_view(view), m_settings(settings), m_texts(texts), m_parent(parent)
+{
+    setObjectName(QStringLiteral("ImagePaneCommands"));
+    const auto make = [this](const char *name, const char *caption, const char *hint, const QKeySequence &key,
+                             const char *icon) {
+        auto *action = new QAction(m_parent);
+        action->setObjectName(QString::fromLatin1(name));
+        TActionManager::SetTexts(action, caption, hint);
+        if (!key.isEmpty())
+            action->setShortcut(key);
+        action->setIcon(TActionManager::ThemeIcon(QString::fromLatin1(icon)));
+        return action;
+    };
+    m_open = make("PictOpenActn", "Open &imagefile...", "Open imagefile to transcribe",
+                  QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_O), "image-x-generic|document-open");
+    m_next = make("NextPictActn", "&Next image", "Go to the next image", QKeySequence(Qt::Key_F6), "go-next");
+    m_prev = make("PrevPictActn", "&Previous image", "Go to the previous image", QKeySequence(Qt::Key_F5),
+                  "go-previous");
+    m_close = make("FileCloseImageFileActn", "&Close imagefile", "Close the current image file", QKeySequence(),
+                   "window-close");
+    // Both steps start disabled; the list building enables them.
+    m_next->setEnabled(false);
+    m_prev->setEnabled(false);
+    connect(m_open, &QAction::triggered, this, &ImagePaneCommands::PictOpenActnExecute);
+    connect(m_next, &QAction::triggered, this, &ImagePaneCommands::NextPictActnExecute);
+    connect(m_prev, &QAction::triggered, this, &ImagePaneCommands::PrevPictActnExecute);
+    connect(m_close, &QAction::triggered, this, &ImagePaneCommands::FileCloseImageFileActnExecute);
+
+    m_combo = new QComboBox(parent);
+    m_combo->setObjectName(QStringLiteral("PictFileCombo"));
+    m_combo->setMaxVisibleItems(25);
+    m_combo->setMinimumWidth(231);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setFocusPolicy(Qt::ClickFocus);
+    connect(m_combo, &QComboBox::activated, this, &ImagePaneCommands::PictFileComboClick);
+    m_label = new QLabel(parent);
+    m_label->setObjectName(QStringLiteral("PictFileLabel"));
+    m_label->setBuddy(m_combo);
+    Retranslate();
+}
+
+void ImagePaneCommands::Retranslate()
+{
+    // The commands' texts are renewed with the window's other commands.
+    m_combo->setStatusTip(_("Choose an image from this list."));
+    m_label->setText(_("&Image:"));
+    m_combo->setPlaceholderText(_("(none)"));
+    UpdateImageListHint();
+}
+
+QString ImagePaneCommands::CurrentEntry() const
+{
+    return ImageEntryName(m_settings.LastPictFile(), m_view.CurrentPage(), m_view.PageCount());
+}
+
+int ImagePaneCommands::CurrentIndex() const
+{
+    if (m_settings.LastPictFile().isEmpty())
+        return -1;
+    return m_list.IndexOf(CurrentEntry());
+}
+
+void ImagePaneCommands::Beep()
+{
+    QApplication::beep();
+    emit Beeped();
+}
+
+bool ImagePaneCommands::IsImageFileName(const QString &file)
+{
+    return ::IsImageFileName(file);
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+bool ImagePaneCommands::OpenImageFile(const QString &file, int page)
+{
+    if (!QFileInfo(file).isFile()) {
+        QString text = _("Cannot load image %s.\n%s");
+        const int first = text.indexOf(QLatin1String("%s"));
+        if (first >= 0)
+            text.replace(first, 2, file);
+        const int second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + int(file.size()));
+        if (second >= 0)
+            text.replace(second, 2, _("It doesn't exist or the filename contains multibyte unicode characters!"));
+        ShowMessage(text, _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+        return false;
+    }
+    if (!m_texts.PrepareTextForImage(file))
+        return false;
+    bool loaded = false;
+    {
+        WaitCursor wait;
+        loaded = m_view.LoadImageFile(file, page);
+        if (loaded) {
+            m_settings.SetLastPictFile(file);
+            m_settings.SetCurrentImagePage(m_view.CurrentPage());
+            if (m_afterImageChange)
+                m_afterImageChange();
+        }
+    }
+    if (loaded) {
+        BuildImageList(FolderOf(m_settings.LastPictFile()));
+    } else {
+        const QSignalBlocker block(m_combo);
+        m_combo->setCurrentIndex(CurrentIndex());
+        UpdateImageListHint();
+    }
+    return loaded;
+}
+
+void ImagePaneCommands::BuildImageList(const QString &folder)
+{
+    bool ok = false;
+    const QStringList found = folder.isEmpty() ? QStringList() : FindImageFiles(folder, m_ghostscript, &ok);
+    if (!ok)
+        return;
+    const BuiltImageList built =
+        BuildImageEntries(found, m_settings.LastPictFile(), m_view.PageCount(), m_view.CurrentPage());
+    m_list = built.entries;
+    {
+        const QSignalBlocker block(m_combo);
+        m_combo->clear();
+        m_combo->addItems(built.items);
+        m_combo->setCurrentIndex(built.current);
+    }
+    UpdateImageListHint();
+    m_prev->setEnabled(built.current > 0);
+    m_next->setEnabled(built.current >= 0 && built.current < m_list.Count() - 1);
+}
+
+bool ImagePaneCommands::PrepareImageEntry(int &index, bool backwards)
+{
+    Q_UNUSED(backwards);
+    if (index < 0 || index >= m_list.Count())
+        return true;
+    if (FileExtension(SplitImageEntry(m_list.At(index)).file) != QLatin1String("pdf"))
+        return true;
+    // Pdf pages are shown once extracted; without the pdf library there is nothing to show.
+    ShowPdfWarning();
+    return false;
+}
+
+void ImagePaneCommands::ShowPdfWarning()
+{
+    ShowMessage(_("Ghostscript 32 bits is not installed on your computer.\nQuillora cannot use pdf files without "
+                  "Ghostscript.\nSee my website for instructions on how to download Ghostscript."),
+                _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+}
+
+void ImagePaneCommands::GoToImageEntry(int index, bool forward, bool insertAutotext)
+{
+    m_requestAutotext = insertAutotext;
+    if (!PrepareImageEntry(index, !forward) || index < 0 || index >= m_list.Count())
+        return;
+    const QString entry = m_list.At(index);
+    if (entry == CurrentEntry())
+        return;
+    const ImageEntry split = SplitImageEntry(entry);
+    if (!OpenImageFile(split.file, split.page))
+        return;
+    if (m_settings.TwoPageImage()) {
+        if (forward)
+            m_view.ShowLeftPage();
+        else
+            m_view.ShowRightPage();
+    }
+    if (insertAutotext && m_settings.InsertFileOnNextImage() && !(m_scrollLock && m_scrollLock()) && m_insertAutotext)
+        m_insertAutotext();
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+bool ImagePaneCommands::OpenImageByPath(const QString &path)
+{
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // (Deleting extracted pdf pages on a change of folder comes with the pdf extraction.)
+    if (FileExtension(file) == QLatin1String("pdf")) {
+        if (!m_ghostscript) {
+            ShowPdfWarning();
+            return false;
+        }
+        BuildImageList(FolderOf(file));
+        GoToImageEntry(m_list.IndexOf(file), true, false);
+        return m_settings.LastPictFile() == file;
+    }
+    if (!OpenImageFile(file, 1))
+        return false;
+    if (m_settings.TwoPageImage())
+        m_view.ShowLeftPage();
+    return true;
+}
+
+void ImagePaneCommands::OpenRememberedImage(const QString &path, int page)
+{
+    if (!OpenImageFile(path, page))
+        return;
+    if (m_settings.TwoPageImage()) {
+        if (m_settings.IsLeftPage())
+            m_view.ShowLeftPage();
+        else
+            m_view.ShowRightPage();
+    }
+}
+
+// ---- stepping -------------------------------------------------------------------------------
+
+void ImagePaneCommands::ToggleLeftRightPage()
+{
+    if (m_settings.HorizontalPositioningType() != 2)
+        return;
+    m_settings.SetIsLeftPage(!m_settings.IsLeftPage());
+    m_view.SetIsLeftPage(m_settings.IsLeftPage());
+}
+
+void ImagePaneCommands::NextPictActnExecute()
+{
+    if (m_list.Count() <= 1)
+        return;
+    const int i = CurrentIndex();
+    if (i < 0 || i + 1 >= m_list.Count()) {
+        Beep();
+        return;
+    }
+    ToggleLeftRightPage();
+    GoToImageEntry(i + 1, true, true);
+}
+
+void ImagePaneCommands::PrevPictActnExecute()
+{
+    if (m_list.Count() <= 1)
+        return;
+    const int i = CurrentIndex();
+    if (i < 1) {
+        Beep();
+        return;
+    }
+    ToggleLeftRightPage();
+    GoToImageEntry(i - 1, false, false);
+}
+
+void ImagePaneCommands::PictFileComboClick(int index)
+{
+    const int current = CurrentIndex();
+    if (m_settings.HorizontalPositioningType() == 2 && current >= 0 && (index - current) % 2 != 0)
+        ToggleLeftRightPage();
+    GoToImageEntry(index, true, false);
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+void ImagePaneCommands::PictOpenActnExecute()
+{
+    FileDialogOptions options;
+    options.mode = FileDialogOptions::Open;
+    options.caption = _("Open imagefile");
+    const QString last = m_settings.LastPictFile();
+    options.directory = last.isEmpty() ? m_rememberedFolder : FolderOf(last);
+    options.filter = TSettingsManager::ImageFilterList(m_ghostscript, true);
+    options.filterIndex = 1;
+    options.defaultExtension = QStringLiteral("jpg");
+    options.fileMustExist = true;
+    const FileDialogResult result = ShowFileDialog(options, m_parent);
+    if (result.accepted && !result.fileName.isEmpty())
+        OpenImageByPath(result.fileName);
+}
+
+void ImagePaneCommands::FileCloseImageFileActnExecute()
+{
+    m_view.ClearBitmap();
+    if (!m_settings.LastPictFile().isEmpty())
+        m_rememberedFolder = FolderOf(m_settings.LastPictFile());
+    m_settings.SetLastPictFile(QString());
+    if (m_storeHighlighter)
+        m_storeHighlighter();
+    if (m_afterImageChange)
+        m_afterImageChange();
+    BuildImageList(QString());
+    UpdateImageListHint();
+}
+
+void ImagePaneCommands::UpdateImageListHint()
+{
+    const QString last = m_settings.LastPictFile();
+    if (last.isEmpty()) {
+        const QSignalBlocker block(m_combo);
+        m_combo->setCurrentIndex(-1);
+        m_combo->setToolTip(_("(none)"));
+        return;
+    }
+    const int count = m_combo->count();
+    const int selected = m_combo->currentIndex();
+    const int percent = count == 0 ? 0 : (selected + 1) * 100 / count;
+    const QImage &bitmap = m_view.Bitmap();
+    m_combo->setToolTip(last + QLatin1Char('\n') + _("width x height:") + QLatin1Char(' ') +
+                        QString::number(bitmap.width()) + QLatin1Char('x') + QString::number(bitmap.height()) +
+                        QLatin1Char('\n') + _("Image") + QLatin1Char(' ') + QString::number(selected + 1) +
+                        QLatin1Char(' ') + _("of") + QLatin1Char(' ') + QString::number(count) +
+                        QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)"));
+}

@@ -1,0 +1,106 @@
+// The image list of the current folder and the commands that move through it:
+// "Open imagefile...", "&Next image", "&Previous image", "&Close imagefile", the
+// image list on the image toolbar, and opening an image with the text that goes
+// with it.
+#pragma once
+
+#include "imageview/imagelist.h"
+#include "workspace/imageside.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QWidget;
+class TSettingsManager;
+class TVylImgView;
+class TextDocuments;
+
+class ImagePaneCommands : public QObject, public TImageSide
+{
+    Q_OBJECT
+public:
+    // parent owns the actions, the image list box and its label.
+    ImagePaneCommands(TVylImgView &view, TSettingsManager &settings, TextDocuments &texts, QWidget *parent);
+
+    QAction *PictOpenActn() const { return m_open; }
+    QAction *NextPictActn() const { return m_next; }
+    QAction *PrevPictActn() const { return m_prev; }
+    QAction *FileCloseImageFileActn() const { return m_close; }
+    QComboBox *PictFileCombo() const { return m_combo; }
+    QLabel *PictFileLabel() const { return m_label; }
+    QList<QAction *> Actions() const { return {m_open, m_next, m_prev, m_close}; }
+    const ImageList &Entries() const { return m_list; }
+
+    // Hooks to the rest of the window.
+    void SetFocusEditor(std::function<void()> f) { m_focusEditor = std::move(f); }
+    // After a successful load: the image commands' check marks and positions.
+    void SetAfterImageChange(std::function<void()> f) { m_afterImageChange = std::move(f); }
+    // The autotext for the new image (only called when it is to be inserted).
+    void SetInsertAutotext(std::function<void()> f) { m_insertAutotext = std::move(f); }
+    void SetStoreHighlighterSettings(std::function<void()> f) { m_storeHighlighter = std::move(f); }
+    // Whether the typing aids are suspended (Scroll Lock on).
+    void SetScrollLockState(std::function<bool()> f) { m_scrollLock = std::move(f); }
+    // Whether the pdf library was found; pdf files are listed and opened only then.
+    void SetGhostscriptLocated(bool located) { m_ghostscript = located; }
+
+    // TImageSide
+    bool OpenImageByPath(const QString &path) override;
+    void OpenRememberedImage(const QString &path, int page) override;
+
+    // The current entry: LastPictFile and the view's page.
+    QString CurrentEntry() const;
+    int CurrentIndex() const;
+    bool OpenImageFile(const QString &file, int page);
+    void BuildImageList(const QString &folder);
+    void GoToImageEntry(int index, bool forward, bool insertAutotext);
+    static bool IsImageFileName(const QString &file);
+    void UpdateImageListHint();
+    void ToggleLeftRightPage();
+    // Makes the entry loadable; false stops the step (a pdf without the pdf library).
+    bool PrepareImageEntry(int &index, bool backwards);
+    // The folder the open dialog starts in while no image is open.
+    QString RememberedFolder() const { return m_rememberedFolder; }
+    // The autotext flag of the latest image request.
+    bool LastRequestAutotext() const { return m_requestAutotext; }
+
+    void PictOpenActnExecute();
+    void NextPictActnExecute();
+    void PrevPictActnExecute();
+    void FileCloseImageFileActnExecute();
+    void PictFileComboClick(int index);
+
+    void Retranslate();
+
+signals:
+    // The default beep sounded (at the ends of the list).
+    void Beeped();
+
+private:
+    void Beep();
+    void ShowPdfWarning();
+
+    TVylImgView &m_view;
+    TSettingsManager &m_settings;
+    TextDocuments &m_texts;
+    QWidget *m_parent;
+    QAction *m_open = nullptr;
+    QAction *m_next = nullptr;
+    QAction *m_prev = nullptr;
+    QAction *m_close = nullptr;
+    QComboBox *m_combo = nullptr;
+    QLabel *m_label = nullptr;
+    ImageList m_list;
+    QString m_rememberedFolder;
+    bool m_requestAutotext = false;
+    bool m_ghostscript = false;
+    std::function<void()> m_focusEditor;
+    std::function<void()> m_afterImageChange;
+    std::function<void()> m_insertAutotext;
+    std::function<void()> m_storeHighlighter;
+    std::function<bool()> m_scrollLock;
+};
