@@ -12,9 +12,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QUrl>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -51,6 +55,34 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
+}
+
+// Qt's OpenDocument writer takes the font from the old single-family property only.
+std::unique_ptr<QTextDocument> withSingleFontFamilies(const QTextDocument *document)
+{
+    std::unique_ptr<QTextDocument> copy(document->clone());
+    struct Range {
+        int start, end;
+        QString family;
+    };
+    QList<Range> ranges;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QStringList families = fragment.charFormat().fontFamilies().toStringList();
+            if (!families.isEmpty() && !families.first().isEmpty())
+                ranges.append({fragment.position(), fragment.position() + fragment.length(), families.first()});
+        }
+    }
+    QTextCursor cursor(copy.get());
+    for (const Range &r : ranges) {
+        cursor.setPosition(r.start);
+        cursor.setPosition(r.end, QTextCursor::KeepAnchor);
+        QTextCharFormat family;
+        family.setProperty(QTextFormat::FontFamily, r.family);
+        cursor.mergeCharFormat(family);
+    }
+    return copy;
 }
 
 QString htmlText(const QByteArray &bytes)
@@ -154,8 +186,13 @@ bool save(const QString &fileName, const QTextDocument *document, QString *error
         break;
     }
     case Format::Odt: {
-        QTextDocumentWriter writer(&file, "odf");
-        ok = writer.write(document);
+        // The zip writer closes its device, which QSaveFile does not allow: it writes to memory.
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QTextDocumentWriter writer(&buffer, "odf");
+        ok = writer.write(withSingleFontFamilies(document).get());
+        if (ok)
+            ok = file.write(buffer.data()) == buffer.data().size();
         break;
     }
     default:

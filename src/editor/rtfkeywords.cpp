@@ -34,10 +34,10 @@ const Entry kEntries[] = {
     SKIP("themedata"), SKIP("colorschememapping"), SKIP("latentstyles"), SKIP("datastore"),
     SKIP("comment"), SKIP("annotation"), SKIP("atnid"), SKIP("atnauthor"), SKIP("atndate"),
     SKIP("atnref"), SKIP("bkmkstart"), SKIP("bkmkend"), SKIP("txe"), SKIP("rxe"), SKIP("xe"), SKIP("tc"),
-    SKIP("tcn"), SKIP("pgdsctbl"), SKIP("template"), SKIP("docvar"), SKIP("userprops"), SKIP("private"),
+    SKIP("pgdsctbl"), SKIP("template"), SKIP("docvar"), SKIP("userprops"), SKIP("private"),
     SKIP("upr"), SKIP("background"), SKIP("nonesttables"), SKIP("author"), SKIP("title"),
     SKIP("subject"), SKIP("keywords"), SKIP("operator"), SKIP("company"), SKIP("falt"), SKIP("panose"),
-    SKIP("blipuid"), SKIP("picprop"), SKIP("bliptag"), SKIP("fchars"), SKIP("lchars"),
+    SKIP("blipuid"), SKIP("picprop"), SKIP("fchars"), SKIP("lchars"),
     SKIP("pgptbl"), SKIP("protusertbl"), SKIP("mmathPr"),
 
     W(plain), W(f), W(fs), W(b), W(i), W(strike), W(striked), W(ul), W(uldb), W(ulnone), W(sub), W(super),

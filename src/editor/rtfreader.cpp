@@ -169,7 +169,7 @@ private:
     // tokens
     void handleGroupStart();
     void handleGroupEnd();
-    void handleControlWord(const RtfTokenizer::Token &t);
+    void handleControlWord(const RtfTokenizer::Token &t, bool groupStart);
     void handleControlSymbol(char symbol);
     void handleText(QByteArrayView text);
     void handleHexByte(unsigned char byte);
@@ -310,7 +310,7 @@ bool Parser::run()
                     break;
                 }
             }
-            handleControlWord(t);
+            handleControlWord(t, justOpened);
             break;
         case RtfTokenizer::ControlSymbol:
             if (t.symbol == '*' && justOpened) {
@@ -505,7 +505,7 @@ void Parser::closeDestination(const State &closed)
 
 // ---- control words --------------------------------------------------------------
 
-void Parser::handleControlWord(const RtfTokenizer::Token &t)
+void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
 {
     const RtfKeyword::Info *info = RtfKeyword::find(t.name);
     if (!info)
@@ -555,6 +555,10 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t)
     }
 
     if (info->destination) {
+        // A destination word anywhere but at the start of its group is a writer's slip;
+        // taking it as one would drop the rest of the group.
+        if (!groupStart)
+            return;
         const Dest now = m_cur.dest;
         switch (kw) {
         case Kw::fonttbl:

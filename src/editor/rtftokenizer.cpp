@@ -61,7 +61,9 @@ RtfTokenizer::Token RtfTokenizer::next()
             const int hi = m_pos < m_size ? hexValue(m_data[m_pos]) : -1;
             const int lo = m_pos + 1 < m_size ? hexValue(m_data[m_pos + 1]) : -1;
             if (hi < 0 || lo < 0) {
-                // Not a hex byte: the reader ignores the symbol, the rest is read as it comes.
+                // Not a whole hex byte: the reader ignores the symbol and its one digit.
+                if (hi >= 0)
+                    ++m_pos;
                 t.type = ControlSymbol;
                 t.symbol = '\'';
                 return t;

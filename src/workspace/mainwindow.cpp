@@ -3,6 +3,7 @@
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
+#include "imageview/imagepanecommands.h"
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
 #include "options/translator.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFontComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -212,6 +214,16 @@ void TMainForm::CreateControllers()
             m_highlighter->ApplyHighlighterSettings(m_flags.OpeningRememberedImage);
     });
 
+    // The image list and the commands that step through it.
+    m_imageCommands = new ImagePaneCommands(*m_imgView, *m_settings, *m_texts, this);
+    for (QAction *action : m_imageCommands->Actions())
+        m_actions->Adopt(action);
+    m_imageCommands->SetFocusEditor([this] {
+        if (m_editor->isVisible() && m_editor->isEnabled())
+            m_editor->setFocus(Qt::OtherFocusReason);
+    });
+    SetImageSide(m_imageCommands);
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -229,12 +241,14 @@ void TMainForm::CreateMenus()
     m_fileMenu->addAction(m_texts->FileOpenActn());
     m_fileMenu->addAction(m_texts->ImportFileActn());
     m_fileMenu->addMenu(m_texts->ReopenMenu());
+    m_fileMenu->addAction(m_imageCommands->PictOpenActn());
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_texts->FileSaveActn());
     m_fileMenu->addAction(m_texts->FileSaveAsActn());
     m_fileMenu->addAction(m_texts->ExportFileActn());
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_texts->FileCloseTextFileActn());
+    m_fileMenu->addAction(m_imageCommands->FileCloseImageFileActn());
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(Action(QStringLiteral("FileCloseActn")));
 
@@ -265,6 +279,11 @@ void TMainForm::CreateMenus()
         m_actions->Adopt(viewMenu->menuAction());
     }
     bar->findChild<QMenu *>(QStringLiteral("ViewMenu"))->addAction(m_highlighter->actShowImageRuler());
+
+    m_imageMenu = bar->addMenu(QString());
+    m_imageMenu->setObjectName(QStringLiteral("ImageMenu"));
+    m_imageMenu->addAction(m_imageCommands->PrevPictActn());
+    m_imageMenu->addAction(m_imageCommands->NextPictActn());
 
     m_formatMenu = bar->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -311,7 +330,15 @@ void TMainForm::CreateToolBars()
     m_editBar->setObjectName(QStringLiteral("EditBar"));
     m_formatting->FillToolBar(m_editBar);
 
-    for (QToolBar *bar : {m_toolBar, m_editBar}) {
+    m_imageBar = addToolBar(QString());
+    m_imageBar->setObjectName(QStringLiteral("ImageBar"));
+    m_imageBar->addAction(m_imageCommands->PictOpenActn());
+    m_imageBar->addWidget(m_imageCommands->PictFileLabel());
+    m_imageBar->addWidget(m_imageCommands->PictFileCombo());
+    m_imageBar->addAction(m_imageCommands->PrevPictActn());
+    m_imageBar->addAction(m_imageCommands->NextPictActn());
+
+    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar}) {
         bar->setIconSize(QSize(16, 16));
         bar->setFloatable(false);
         // Hidden until the window is shown for the first time.
@@ -329,6 +356,9 @@ void TMainForm::Retranslate()
     m_toolsMenu->setTitle(_("&Tools"));
     m_toolBar->setWindowTitle(_("File"));
     m_editBar->setWindowTitle(_("Formatting"));
+    m_imageMenu->setTitle(_("&Image"));
+    m_imageBar->setWindowTitle(_("Image"));
+    m_imageCommands->Retranslate();
     m_formatting->Retranslate();
     if (m_settings)
         UpdateTitle();
@@ -482,6 +512,7 @@ void TMainForm::FormShow()
         const auto finish = qScopeGuard([this] {
             m_toolBar->show();
             m_editBar->show();
+            m_imageBar->show();
             m_flags.ToolbarUpdating = false;
         });
         // 1.

@@ -30,6 +30,7 @@ class TEditCommands;
 class TEditorFormatting;
 class THighlighterCommands;
 class TImageFollower;
+class ImagePaneCommands;
 class TImageSide;
 class TImgViewSettingsAdapter;
 class TSettingsManager;
@@ -53,6 +54,7 @@ public:
     THighlighterCommands &Highlighter() const { return *m_highlighter; }
     TImageFollower &ImageFollower() const { return *m_follower; }
     TActionManager &Actions() const { return *m_actions; }
+    ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
@@ -129,6 +131,7 @@ private:
     TEditorFormatting *m_formatting = nullptr;
     TEditCommands *m_editCommands = nullptr;
     TImageSide *m_imageSide = nullptr;
+    ImagePaneCommands *m_imageCommands = nullptr;
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
 
@@ -150,6 +153,8 @@ private:
     QMenu *m_editPopup = nullptr;
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_editBar = nullptr;
+    QToolBar *m_imageBar = nullptr;
+    QMenu *m_imageMenu = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
 
     StoredProperties::StoredFont m_defaultFont;

@@ -1,0 +1,200 @@
+// Loading and saving a 2 MB RTF transcription (about 400 pages of mixed formatting), and,
+// once per run, LibreOffice's headless import of the same file for comparison.
+//   build/bench/bench_rtf            (set QUILLORA_NO_LIBREOFFICE=1 to leave LibreOffice out)
+#include "editor/rtfreader.h"
+#include "editor/rtfwriter.h"
+#include "editor/textformat.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextList>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+const char *const kWords[] = {"the", "manuscript", "reads", "folio", "recto", "verso", "in", "margin", "scribe", "hand",
+                              "Łódź", "Ægidius", "über", "señor", "θεός", "летопись", "anno", "domini", "1648", "and"};
+
+// About 3000 characters of text per page, as in a typed transcription.
+QTextDocument *makeTranscription(int pages)
+{
+    auto *doc = new QTextDocument;
+    QTextCursor c(doc);
+    QTextCharFormat base;
+    base.setFontFamilies({QStringLiteral("Times New Roman")});
+    base.setFontPointSize(12);
+    doc->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("bench:stamp.png")),
+                     QImage(64, 48, QImage::Format_RGB32));
+    unsigned seed = 1;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    bool first = true;
+    for (int page = 0; page < pages; ++page) {
+        QTextBlockFormat heading;
+        heading.setHeadingLevel(2);
+        if (!first)
+            c.insertBlock(heading, base);
+        else
+            c.setBlockFormat(heading);
+        first = false;
+        QTextCharFormat h = base;
+        h.setFontWeight(QFont::Bold);
+        h.setFontPointSize(14);
+        c.insertText(QStringLiteral("Folio %1 recto").arg(page + 1), h);
+        for (int para = 0; para < 6; ++para) {
+            QTextBlockFormat bf;
+            TextFormat::setFirstIndent(bf, 18);
+            TextFormat::setSpaceAfter(bf, 6);
+            if (para == 3)
+                TextFormat::setLineSpacing(bf, 1, 0);
+            if (para == 5)
+                TextFormat::setTabStops(bf, {{72, 0, 1}, {288, 2, 0}});
+            c.insertBlock(bf, base);
+            if (para == 4 && page % 2 == 0) {
+                c.createList(TextFormat::listFormat(2 + page % 5, 1));
+            }
+            for (int w = 0; w < 52; ++w) {
+                QTextCharFormat f = base;
+                switch (next() % 23) {
+                case 0:
+                    f.setFontWeight(QFont::Bold);
+                    break;
+                case 1:
+                    f.setFontItalic(true);
+                    break;
+                case 2:
+                    TextFormat::setUnderlineType(f, 1);
+                    break;
+                case 3:
+                    TextFormat::setTextColor(f, QColor(0x993300));
+                    break;
+                case 4:
+                    TextFormat::setHighlightColor(f, QColor(0xFFFF00));
+                    break;
+                case 5:
+                    TextFormat::setVerticalPosition(f, 2);
+                    break;
+                default:
+                    break;
+                }
+                c.insertText(QString::fromUtf8(kWords[next() % 20]) + (w % 17 == 16 ? QStringLiteral("\t") : QStringLiteral(" ")), f);
+            }
+        }
+        if (page % 50 == 0) {
+            QTextImageFormat img;
+            img.setName(QStringLiteral("bench:stamp.png"));
+            img.setWidth(64);
+            img.setHeight(48);
+            c.insertImage(img);
+        }
+    }
+    return doc;
+}
+
+const QByteArray &transcription()
+{
+    static const QByteArray rtf = [] {
+        std::unique_ptr<QTextDocument> doc(makeTranscription(400));
+        return RtfWriter().toRtf(doc.get());
+    }();
+    return rtf;
+}
+
+double secondsOf(const QStringList &args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStandardPaths::findExecutable(QStringLiteral("soffice")), args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    return timer.elapsed() / 1000.0;
+}
+
+// LibreOffice's conversion of the file to ODT, with a warm private profile; a one-line
+// document converted the same way gives the part that is start-up alone.
+void timeLibreOffice()
+{
+    if (qEnvironmentVariableIsSet("QUILLORA_NO_LIBREOFFICE") || QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        std::printf("LibreOffice: not measured\n");
+        return;
+    }
+    QTemporaryDir dir;
+    const QString big = dir.filePath(QStringLiteral("transcription.rtf"));
+    const QString small = dir.filePath(QStringLiteral("line.rtf"));
+    QFile f(big);
+    f.open(QIODevice::WriteOnly);
+    f.write(transcription());
+    f.close();
+    QFile s(small);
+    s.open(QIODevice::WriteOnly);
+    s.write("{\\rtf1 one line\\par}");
+    s.close();
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+    auto convert = [&](const QString &file) {
+        return secondsOf({QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"), QStringLiteral("odt"), QStringLiteral("--outdir"),
+                          dir.filePath(QStringLiteral("out")), file});
+    };
+    convert(small); // creates the profile
+    const double startup = convert(small);
+    const double whole = convert(big);
+    std::printf("LibreOffice --convert-to odt of the %lld-byte RTF: %.0f ms (one-line document: %.0f ms, "
+                "so about %.0f ms for the import and ODT export)\n",
+                static_cast<long long>(transcription().size()), whole * 1000, startup * 1000, (whole - startup) * 1000);
+    std::fflush(stdout);
+}
+
+}
+
+static void BM_LoadRtf(benchmark::State &state)
+{
+    const QByteArray &rtf = transcription();
+    for (auto _ : state) {
+        QTextDocument doc;
+        RtfReader reader;
+        if (!reader.read(rtf, &doc))
+            state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(doc.blockCount());
+    }
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+    state.counters["bytes"] = double(rtf.size());
+}
+BENCHMARK(BM_LoadRtf)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+static void BM_SaveRtf(benchmark::State &state)
+{
+    QTextDocument doc;
+    RtfReader().read(transcription(), &doc);
+    for (auto _ : state) {
+        const QByteArray rtf = RtfWriter().toRtf(&doc);
+        benchmark::DoNotOptimize(rtf.size());
+    }
+    state.SetBytesProcessed(state.iterations() * transcription().size());
+}
+BENCHMARK(BM_SaveRtf)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    std::printf("Transcription: %lld bytes of RTF\n", static_cast<long long>(transcription().size()));
+    timeLibreOffice();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
