@@ -1,0 +1,241 @@
+// The image list and stepping through a folder, driven in the real main window:
+// the list's order, the pages of a multi-page file, a file the folder search does
+// not cover, the ends of the list and the save question before the next image.
+#include "mainformharness.h"
+
+#include "editor/richedit.h"
+#include "imageview/imagepanecommands.h"
+#include "imageview/imgview.h"
+#include "settings/settingsmanager.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+namespace {
+QString makeImage(const QString &path, const char *format, QColor colour = Qt::gray)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    if (!image.save(path, format))
+        return QStringLiteral("cannot write ") + path;
+    return QString();
+}
+
+QStringList comboItems(const QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+void pressKey(TMainForm &w, Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(target, key);
+}
+} // namespace
+
+class TestImageNavigation : public QObject {
+    Q_OBJECT
+private slots:
+    void folderIsListedWithoutRegardToCase()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("order"));
+        for (const char *name : {"c.png", "B.png", "a.jpg"})
+            QCOMPARE(makeImage(dir + "/" + name, name[2] == 'j' ? "JPEG" : "PNG"), QString());
+        // c is a TIFF by name only: the list goes by name, nothing reads it here.
+        QVERIFY(QFile::rename(dir + "/c.png", dir + "/c.tif"));
+
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/a.jpg"));
+        QComboBox *combo = images.PictFileCombo();
+        QCOMPARE(comboItems(combo), (QStringList{"a.jpg", "B.png", "c.tif"}));
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(!images.PrevPictActn()->isEnabled());
+        QVERIFY(images.NextPictActn()->isEnabled());
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/a.jpg");
+        QVERIFY(combo->toolTip().endsWith(QStringLiteral("Image 1 of 3 (33%)")));
+        QVERIFY(combo->toolTip().contains(QStringLiteral("width x height: 40x30")));
+    }
+
+    void pagesOfAMultiPageFileAreSteppedThrough()
+    {
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick convert is not installed: no three-page TIFF can be made");
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("pages"));
+        QCOMPARE(makeImage(dir + "/w.jpg", "JPEG"), QString());
+        QCOMPARE(makeImage(dir + "/y.jpg", "JPEG"), QString());
+        QProcess p;
+        p.start(convert, {"-size", "40x30", "xc:red", "xc:green", "xc:blue", dir + "/x.tif"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+
+        ImagePaneCommands &images = w.ImageCommands();
+        QSignalSpy beeps(&images, &ImagePaneCommands::Beeped);
+        QVERIFY(images.OpenImageFile(dir + "/x.tif", 2));
+        QComboBox *combo = images.PictFileCombo();
+        QCOMPARE(comboItems(combo),
+                 (QStringList{"w.jpg", "x.tif [p. 001]", "x.tif [p. 002]", "x.tif [p. 003]", "y.jpg"}));
+        QCOMPARE(images.Entries().At(2), dir + "/x.tif [p. 002]");
+        QCOMPARE(combo->currentIndex(), 2);
+        QCOMPARE(w.ImgView()->CurrentPage(), 2);
+
+        pressKey(w, Qt::Key_F6);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/x.tif");
+        QCOMPARE(w.ImgView()->CurrentPage(), 3);
+        QCOMPARE(w.Settings().CurrentImagePage(), 3);
+        QCOMPARE(combo->currentIndex(), 3);
+
+        pressKey(w, Qt::Key_F6);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/y.jpg");
+        // A single-page image again: the multi-page file is one entry once more.
+        QCOMPARE(comboItems(combo), (QStringList{"w.jpg", "x.tif", "y.jpg"}));
+        QCOMPARE(combo->currentIndex(), 2);
+        QVERIFY(!images.NextPictActn()->isEnabled());
+
+        // The last image: the command (disabled there) beeps and changes nothing.
+        images.NextPictActnExecute();
+        QCOMPARE(beeps.count(), 1);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/y.jpg");
+        QCOMPARE(combo->currentIndex(), 2);
+
+        // Back to the first image, then F5 beeps there.
+        pressKey(w, Qt::Key_F5);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/x.tif");
+        QCOMPARE(w.ImgView()->CurrentPage(), 1);
+        QCOMPARE(combo->currentIndex(), 1);
+        pressKey(w, Qt::Key_F5);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/w.jpg");
+        QVERIFY(!images.PrevPictActn()->isEnabled());
+        images.PrevPictActnExecute();
+        QCOMPARE(beeps.count(), 2);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/w.jpg");
+        QCOMPARE(combo->currentIndex(), 0);
+        QVERIFY(h.messages.isEmpty());
+    }
+
+    void fileOutsideTheMasksJoinsAtItsPlace()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("jpe"));
+        QCOMPARE(makeImage(dir + "/a.jpg", "JPEG"), QString());
+        QCOMPARE(makeImage(dir + "/c.jpg", "JPEG"), QString());
+        QCOMPARE(makeImage(dir + "/b.jpe", "JPEG"), QString());
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/b.jpe"));
+        QCOMPARE(comboItems(images.PictFileCombo()), (QStringList{"a.jpg", "b.jpe", "c.jpg"}));
+        QCOMPARE(images.Entries().At(1), dir + "/b.jpe");
+        QCOMPARE(images.PictFileCombo()->currentIndex(), 1);
+        QVERIFY(images.PrevPictActn()->isEnabled());
+        QVERIFY(images.NextPictActn()->isEnabled());
+    }
+
+    void missingFileIsReportedAndNothingChanges()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("missing"));
+        QCOMPARE(makeImage(dir + "/a.jpg", "JPEG"), QString());
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/a.jpg"));
+        QVERIFY(!images.OpenImageByPath(dir + "/gone.jpg"));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Error loading image"));
+        QCOMPARE(h.messages[0].text, QStringLiteral("Cannot load image %1.\nIt doesn't exist or the filename "
+                                                    "contains multibyte unicode characters!")
+                                         .arg(dir + "/gone.jpg"));
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/a.jpg");
+        QCOMPARE(images.PictFileCombo()->currentIndex(), 0);
+    }
+
+    void nextImageAsksToSaveAndCancelKeepsImageAndText()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("save"));
+        QCOMPARE(makeImage(dir + "/p1.jpg", "JPEG"), QString());
+        QCOMPARE(makeImage(dir + "/p2.jpg", "JPEG"), QString());
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/p1.jpg"));
+        w.Settings().SetEachPhotoApart(true);
+        w.Editor()->setFocus();
+        QTest::keyClicks(w.Editor(), QStringLiteral("unsaved words"));
+        QVERIFY(w.Editor()->document()->isModified());
+        h.messages.clear();
+        h.answers << QMessageBox::Cancel;
+
+        pressKey(w, Qt::Key_F6);
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Save file?"));
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/p1.jpg");
+        QCOMPARE(images.PictFileCombo()->currentIndex(), 0);
+        QVERIFY(w.Editor()->toPlainText().contains(QStringLiteral("unsaved words")));
+        QVERIFY(w.Editor()->document()->isModified());
+        QVERIFY(!QFile::exists(dir + "/p1.rtf"));
+    }
+
+    void droppedImageOpensAndListsItsFolder()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("drop"));
+        QCOMPARE(makeImage(dir + "/one.png", "PNG"), QString());
+        QCOMPARE(makeImage(dir + "/two.png", "PNG"), QString());
+        w.DragDropHandlerDrop({dir + "/two.png"});
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/two.png");
+        QCOMPARE(comboItems(w.ImageCommands().PictFileCombo()), (QStringList{"one.png", "two.png"}));
+        QCOMPARE(w.ImageCommands().PictFileCombo()->currentIndex(), 1);
+    }
+
+    void rememberedImageOpensAtStartAtItsPage()
+    {
+        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
+        if (convert.isEmpty())
+            QSKIP("ImageMagick convert is not installed: no two-page TIFF can be made");
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("start"));
+        QProcess p;
+        p.start(convert, {"-size", "40x30", "xc:red", "xc:green", dir + "/s.tif"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        MainFormHarness h;
+        {
+            TMainForm &w = h.Show();
+            QVERIFY(w.ImageCommands().OpenImageFile(dir + "/s.tif", 2));
+            QVERIFY(h.Close());
+        }
+        TMainForm &w = h.Restart();
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/s.tif");
+        QCOMPARE(w.ImgView()->CurrentPage(), 2);
+        QCOMPARE(w.ImageCommands().PictFileCombo()->currentIndex(), 1);
+    }
+
+    void closingTheImageShowsNone()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("close"));
+        QCOMPARE(makeImage(dir + "/a.png", "PNG"), QString());
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/a.png"));
+        images.FileCloseImageFileActn()->trigger();
+        QVERIFY(w.Settings().LastPictFile().isEmpty());
+        QVERIFY(w.ImgView()->BitmapEmpty());
+        QCOMPARE(images.PictFileCombo()->currentIndex(), -1);
+        QCOMPARE(images.PictFileCombo()->toolTip(), QStringLiteral("(none)"));
+        QCOMPARE(images.RememberedFolder(), dir);
+    }
+};
+
+QUILLORA_TEST_MAIN(TestImageNavigation)
+#include "tst_imagenavigation.moc"
