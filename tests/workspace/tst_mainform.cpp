@@ -368,8 +368,9 @@ private slots:
         QCOMPARE(titles, (QStringList{"&File", "&Edit", "For&mat", "&Tools"}));
         QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("&File"));
         QCOMPARE(names(w.findChild<QMenu *>("FileMenu")),
-                 (QStringList{"FileNewActn", "FileOpenActn", "ImportFileActn", "FileHistoryMenu", "-", "FileSaveActn",
-                              "FileSaveAsActn", "ExportFileActn", "-", "FileCloseTextFileActn", "-", "FileCloseActn"}));
+                 (QStringList{"FileNewActn", "FileOpenActn", "ImportFileActn", "FileHistoryMenu", "PictOpenActn", "-",
+                              "FileSaveActn", "FileSaveAsActn", "ExportFileActn", "-", "FileCloseTextFileActn",
+                              "FileCloseImageFileActn", "-", "FileCloseActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("EditMenu")),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste",
                               "actEditPasteSpecial", "EditDelete1", "EditSelectAll1", "-", "FindTextActn",
