@@ -349,6 +349,10 @@ void TMainForm::CreateToolBars()
 
 void TMainForm::Retranslate()
 {
+    // A change of language while the window is still being built reaches it here
+    // before its commands exist; they take the new language when they are made.
+    if (!m_actions)
+        return;
     m_actions->Retranslate();
     m_fileMenu->setTitle(_("&File"));
     m_editMenu->setTitle(_("&Edit"));
@@ -385,6 +389,9 @@ void TMainForm::FormCreate()
     m_recentFiles = std::make_unique<RecentFilesList>(*m_storage);
     m_recentFiles->Load();
 
+    // 3. Translations, before the commands and menus take their texts.
+    CheckLanguage();
+
     CreateControllers();
     CreateMenus();
     CreateToolBars();
@@ -404,9 +411,6 @@ void TMainForm::FormCreate()
         move(available.center() - rect().center());
     }
     ReadStoredProperties();
-
-    // 3. Translations.
-    CheckLanguage();
 
     // 4. The auto-replacement store needs SQLite.
     if (AutoReplaceStoreBuilt && !m_settings->AutoReplaceStore())

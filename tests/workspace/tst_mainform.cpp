@@ -8,11 +8,15 @@
 #include "options/translator.h"
 #include "settings/inifile.h"
 #include "settings/settingsmanager.h"
+#include "workspace/colorbutton.h"
 #include "workspace/editorformatting.h"
 #include "workspace/filedialogs.h"
 #include "workspace/imageside.h"
 
 #include <QAction>
+#include <QDir>
+#include <QProcess>
+#include <QToolButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -314,6 +318,33 @@ private slots:
             return m.caption == "Quillora" && m.text.startsWith("The locale folder containing translations doesn't exist!");
         });
         QCOMPARE(shown, warned);
+    }
+
+    void storedLanguageTranslatesTheWindow()
+    {
+        const QString locale = TestEnv::FreshFolder() + "/locale";
+        QVERIFY(QDir().mkpath(locale + "/nl/LC_MESSAGES"));
+        const QString po = locale + "/nl.po";
+        writeFile(po, "msgid \"\"\nmsgstr \"\"\n\"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                      "msgid \"&File\"\nmsgstr \"&Bestand\"\n\n"
+                      "msgid \"&New rtf textfile\"\nmsgstr \"&Nieuw rtf-tekstbestand\"\n\n"
+                      "msgid \"&Bold\"\nmsgstr \"&Vet\"\n\n"
+                      "msgid \"Black\"\nmsgstr \"Zwart\"\n");
+        QProcess msgfmt;
+        msgfmt.start("msgfmt", {"-o", locale + "/nl/LC_MESSAGES/default.mo", po});
+        if (!msgfmt.waitForFinished() || msgfmt.exitCode() != 0)
+            QSKIP("msgfmt (gettext) is needed to make the catalogue");
+        Translator::setLocaleFolder(locale);
+        MainFormHarness h("[TMainForm]\nLanguage=nl\n");
+        TMainForm &w = h.Show();
+        QVERIFY(h.messages.isEmpty());
+        QCOMPARE(Translator::language(), QStringLiteral("nl"));
+        QCOMPARE(w.findChild<QMenu *>("FileMenu")->title(), QStringLiteral("&Bestand"));
+        QCOMPARE(w.Action("FileNewActn")->text(), QStringLiteral("&Nieuw rtf-tekstbestand"));
+        QCOMPARE(w.Action("ToggleBoldActn")->text(), QStringLiteral("&Vet"));
+        QWidget *palette = w.Formatting().TextColorButton()->PaletteAction()->Palettes().value(0);
+        QVERIFY(palette);
+        QCOMPARE(palette->findChild<QToolButton *>("Swatch0")->toolTip(), QStringLiteral("Zwart"));
     }
 
     void storedPropertiesSurviveARestart()
