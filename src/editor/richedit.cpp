@@ -1,6 +1,8 @@
 #include "editor/richedit.h"
 
 #include "editor/fileinuse.h"
+#include "editor/rtfreader.h"
+#include "editor/rtfwriter.h"
 #include "editor/urldetector.h"
 #include "editor/wordbreak.h"
 
@@ -13,11 +15,14 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextFragment>
 #include <QTextImageFormat>
 #include <QTextLayout>
 #include <QTextList>
@@ -380,6 +385,45 @@ void TVylRichEdit::PaintListNumbers(QPainter &painter, const QList<QTextBlock> &
     }
 }
 
+void TVylRichEdit::PaintDoubleUnderlines(QPainter &painter, const QList<QTextBlock> &blocks) const
+{
+    // The layout draws every underline single; double underlined text gets its
+    // second line here, below the first, in the text's colour.
+    QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    for (const QTextBlock &b : blocks) {
+        const QTextLayout *textLayout = b.layout();
+        if (!textLayout || textLayout->lineCount() == 0)
+            continue;
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || underlineType(fragment.charFormat()) != 3)
+                continue;
+            const QTextCharFormat format = fragment.charFormat();
+            const QFontMetricsF metrics(QFont(format.font(), layout->paintDevice()));
+            const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
+            QBrush colour = format.foreground();
+            if (colour.style() == Qt::NoBrush)
+                colour = palette().brush(QPalette::Text);
+            const int from = fragment.position() - b.position();
+            const int to = from + fragment.length();
+            for (int i = 0; i < textLayout->lineCount(); ++i) {
+                const QTextLine line = textLayout->lineAt(i);
+                const int start = std::max(from, line.textStart());
+                const int end = std::min(to, line.textStart() + line.textLength());
+                if (start >= end)
+                    continue;
+                const qreal x1 = line.cursorToX(start);
+                const qreal x2 = line.cursorToX(end);
+                // One line's thickness and a pixel of space below the first line.
+                const qreal top = line.y() + line.ascent() + metrics.underlinePos() + 2 * thickness + 1;
+                painter.fillRect(QRectF(origin.x() + std::min(x1, x2), origin.y() + top, std::abs(x2 - x1), thickness),
+                                 colour);
+            }
+        }
+    }
+}
+
 void TVylRichEdit::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
@@ -413,6 +457,7 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     painter.setClipRect(clip);
     document()->documentLayout()->draw(&painter, context);
     PaintListNumbers(painter, visible);
+    PaintDoubleUnderlines(painter, visible);
     painter.restore();
 
     if (m_caretOn && hasFocus() && !isReadOnly()) {
@@ -655,6 +700,78 @@ QVariant TVylRichEdit::inputMethodQuery(Qt::InputMethodQuery query) const
         value = DocumentToViewport(r).toRect();
     }
     return value;
+}
+
+// ---- clipboard and drag-and-drop ---------------------------------------------------
+
+namespace {
+const char *const RtfMimeTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
+
+QByteArray RtfFrom(const QMimeData *source)
+{
+    for (const char *type : RtfMimeTypes) {
+        const QString name = QString::fromLatin1(type);
+        if (source->hasFormat(name)) {
+            const QByteArray data = source->data(name);
+            if (RtfReader::looksLikeRtf(data))
+                return data;
+        }
+    }
+    return QByteArray();
+}
+} // namespace
+
+QMimeData *TVylRichEdit::createMimeDataFromSelection() const
+{
+    // Plain text, HTML and RTF, so that every attribute reaches word processors (and
+    // this editor) intact. (QTextEdit's own data lists a fixed set of formats, so
+    // the formats are copied into a plain QMimeData.)
+    auto *data = new QMimeData;
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection())
+        return data;
+    const QTextDocumentFragment fragment = cursor.selection();
+    QString text = fragment.toPlainText();
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    data->setText(text);
+    data->setHtml(fragment.toHtml());
+    RtfWriter writer;
+    const QByteArray rtf = writer.fragment(fragment, document());
+    if (!rtf.isEmpty()) {
+        data->setData(QStringLiteral("text/rtf"), rtf);
+        data->setData(QStringLiteral("application/rtf"), rtf);
+    }
+    return data;
+}
+
+bool TVylRichEdit::canInsertFromMimeData(const QMimeData *source) const
+{
+    return QTextEdit::canInsertFromMimeData(source) || (acceptRichText() && !RtfFrom(source).isEmpty()) ||
+           source->hasImage();
+}
+
+void TVylRichEdit::insertFromMimeData(const QMimeData *source)
+{
+    if (isReadOnly() || !source)
+        return;
+    if (acceptRichText()) {
+        const QByteArray rtf = RtfFrom(source);
+        if (!rtf.isEmpty()) {
+            QTextCursor cursor = textCursor();
+            RtfReader reader;
+            if (reader.insertFragment(rtf, cursor)) {
+                setTextCursor(cursor);
+                ensureCursorVisible();
+                return;
+            }
+        }
+    }
+    if (source->hasImage() && !source->hasText() && !source->hasHtml()) {
+        InsertImage(qvariant_cast<QImage>(source->imageData()));
+        ensureCursorVisible();
+        return;
+    }
+    QTextEdit::insertFromMimeData(source);
 }
 
 // ---- text and selection ------------------------------------------------------------

@@ -141,6 +141,9 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void changeEvent(QEvent *event) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    QMimeData *createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData *source) const override;
+    void insertFromMimeData(const QMimeData *source) override;
 
 private slots:
     void ControlUpdateRequest(const QRectF &documentRect);
@@ -168,6 +171,7 @@ private:
     QList<QTextBlock> VisibleBlocks(const QRectF &documentClip) const;
     QList<QTextEdit::ExtraSelection> UrlSelections(const QList<QTextBlock> &blocks) const;
     void PaintListNumbers(QPainter &painter, const QList<QTextBlock> &blocks) const;
+    void PaintDoubleUnderlines(QPainter &painter, const QList<QTextBlock> &blocks) const;
 
     QObject *m_control = nullptr;
     int m_zoom = 100;

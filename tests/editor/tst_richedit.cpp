@@ -3,6 +3,8 @@
 #include "testenv.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFontInfo>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -94,6 +96,8 @@ private slots:
     void undoRedo();
     void pictures();
     void numberingStartShown();
+    void doubleUnderlineShown();
+    void clipboardKeepsAttributes();
     void links();
     void selectionAndText();
     void selectionVisibleWithoutFocus();
@@ -596,6 +600,74 @@ void TestRichEdit::numberingStartShown()
     QVERIFY(InkBox(first).isValid());
     QCOMPARE(first, second);
     QVERIFY(markerOf(1, 0) != second);
+}
+
+void TestRichEdit::doubleUnderlineShown()
+{
+    TVylRichEdit &e = *m_editor;
+    e.clearFocus();
+    e.SetZoom(200);
+    auto inkFor = [&](int type) {
+        e.setPlainText(QStringLiteral("underlined words"));
+        e.selectAll();
+        e.SelAttributes().SetUnderlineType(type);
+        e.SetSelection(0, 0);
+        const QImage shot = e.viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 128;
+        return std::pair{InkBox(shot), dark};
+    };
+    const auto [none, noneInk] = inkFor(0);
+    const auto [single, singleInk] = inkFor(1);
+    const auto [twice, twiceInk] = inkFor(3);
+    QVERIFY(singleInk > noneInk);
+    // The second line adds about as much ink again, below the first.
+    QVERIFY2(twiceInk - singleInk > (singleInk - noneInk) / 2, qPrintable(QStringLiteral("%1 %2 %3").arg(noneInk).arg(singleInk).arg(twiceInk)));
+    QVERIFY(twice.bottom() > single.bottom());
+}
+
+void TestRichEdit::clipboardKeepsAttributes()
+{
+    TVylRichEdit &e = *m_editor;
+    e.setPlainText(QStringLiteral("plain bold double end"));
+    e.SetSelection(6, 4);
+    e.SelAttributes().SetBold(true);
+    e.SetSelection(11, 6);
+    e.SelAttributes().SetUnderlineType(3);
+    e.SelAttributes().SetColor(QColor(0x99, 0x33, 0x00));
+    e.SetSelection(6, 11);
+    e.copy();
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    QVERIFY(data->hasFormat(QStringLiteral("text/rtf")));
+    QCOMPARE(data->text(), QStringLiteral("bold double"));
+    QVERIFY(data->data(QStringLiteral("text/rtf")).startsWith("{\\rtf"));
+
+    TVylRichEdit other;
+    other.setPlainText(QStringLiteral("[]"));
+    other.SetSelection(1, 0);
+    QVERIFY(other.canPaste());
+    other.paste();
+    QCOMPARE(other.toPlainText(), QStringLiteral("[bold double]"));
+    other.SetSelection(1, 4);
+    QVERIFY(other.SelAttributes().Bold());
+    other.SetSelection(6, 6);
+    QCOMPARE(other.SelAttributes().UnderlineType(), 3);
+    QCOMPARE(other.SelAttributes().Color(), std::optional<QColor>(QColor(0x99, 0x33, 0x00)));
+    QVERIFY(!other.SelAttributes().Bold());
+    // One undo takes the whole paste back.
+    other.undo();
+    QCOMPARE(other.toPlainText(), QStringLiteral("[]"));
+
+    // A picture alone on the clipboard is pasted as a picture.
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QApplication::clipboard()->setImage(image);
+    other.SetSelection(1, 0);
+    QVERIFY(other.canPaste());
+    other.paste();
+    QCOMPARE(other.toPlainText(), QStringLiteral("[") + QChar(QChar::ObjectReplacementCharacter) + QStringLiteral("]"));
 }
 
 void TestRichEdit::links()
