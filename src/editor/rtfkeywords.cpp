@@ -16,6 +16,7 @@ struct Entry {
 #define ALIAS(name, id) {name, {Id::id, false}}
 #define DEST(name) {#name, {Id::name, true}}
 #define SKIP(name) {name, {Id::skipped, true}}
+#define CHAR(name, ch) {name, {Id::character, false, char16_t(ch)}}
 
 const Entry kEntries[] = {
     W(rtf), W(ansi), W(mac), W(pc), W(pca), W(ansicpg), W(deff), W(uc), W(u),
@@ -53,8 +54,11 @@ const Entry kEntries[] = {
     ALIAS("rin", ri), W(sb), W(sa), W(sl), W(slmult), W(tqr), W(tqc), W(tqdec), W(tldot), W(tlmdot),
     W(tlhyph), W(tleq), W(tlul), W(tlth), W(tx), W(tb), W(s), W(outlinelevel), W(ls), W(ilvl),
 
-    W(tab), W(line), W(emdash), W(endash), W(emspace), W(enspace), W(qmspace), W(bullet), W(lquote),
-    W(rquote), W(ldblquote), W(rdblquote), W(zwj), W(zwnj), W(zwbo), W(zwnbo), W(ltrmark), W(rtlmark),
+    CHAR("tab", u'\t'), CHAR("line", 0x2028), CHAR("emdash", 0x2014), CHAR("endash", 0x2013),
+    CHAR("emspace", 0x2003), CHAR("enspace", 0x2002), CHAR("qmspace", 0x2005), CHAR("bullet", 0x2022),
+    CHAR("lquote", 0x2018), CHAR("rquote", 0x2019), CHAR("ldblquote", 0x201C), CHAR("rdblquote", 0x201D),
+    CHAR("zwj", 0x200D), CHAR("zwnj", 0x200C), CHAR("zwbo", 0x200B), CHAR("zwnbo", 0xFEFF),
+    CHAR("ltrmark", 0x200E), CHAR("rtlmark", 0x200F),
     W(page), W(sect), W(cell), ALIAS("nestcell", cell),
 
     W(fcharset), W(cpg), W(fprq), W(red), W(green), W(blue), W(cs), W(ds), W(ts), W(listid), W(levelnfc),
@@ -72,6 +76,7 @@ const Entry kEntries[] = {
 #undef ALIAS
 #undef DEST
 #undef SKIP
+#undef CHAR
 
 const std::unordered_map<std::string_view, Info> &table()
 {

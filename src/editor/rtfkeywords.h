@@ -16,9 +16,8 @@ enum class Id {
     // paragraph
     pard, par, ql, qr, qc, qj, fi, li, ri, sb, sa, sl, slmult, tqr, tqc, tqdec, tldot, tlmdot, tlhyph,
     tleq, tlul, tlth, tx, tb, s, outlinelevel, ls, ilvl,
-    // special characters and breaks
-    tab, line, emdash, endash, emspace, enspace, qmspace, bullet, lquote, rquote, ldblquote, rdblquote,
-    zwj, zwnj, zwbo, zwnbo, ltrmark, rtlmark, page, sect, cell,
+    // named characters (Info::character) and breaks
+    character, page, sect, cell,
     // tables of the header
     fcharset, cpg, fprq, red, green, blue, cs, ds, ts, listid, levelnfc, levelnfcn, levelstartat,
     listoverridestartat,
@@ -32,6 +31,7 @@ enum class Id {
 struct Info {
     Id id;
     bool destination; // opens a destination when it starts a group
+    char16_t character = 0; // what a named character (\emdash, \tab ...) stands for
 };
 
 // nullptr for a word the reader does not know.

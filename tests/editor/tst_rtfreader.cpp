@@ -571,6 +571,8 @@ void TestRtfReader::badInput_data()
     QTest::newRow("not rtf") << QByteArray("Hello") << false << QString();
     QTest::newRow("empty") << QByteArray() << false << QString();
     QTest::newRow("just a header") << QByteArray("{\\rtf1}") << true << QString();
+    QTest::newRow("bom and blanks before the document") << QByteArray("\xEF\xBB\xBF \r\n{\\rtf1 abc}") << true
+                                                        << QStringLiteral("abc");
     QTest::newRow("group never closed") << QByteArray("{\\rtf1 Hello \\b world") << false << QStringLiteral("Hello world");
     QTest::newRow("groups closed too often") << QByteArray("{\\rtf1 Hello}} more}") << true << QStringLiteral("Hello");
     QTest::newRow("truncated in a hex byte") << QByteArray("{\\rtf1 abc\\'4") << false << QStringLiteral("abc");
