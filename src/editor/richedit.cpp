@@ -3,6 +3,7 @@
 #include "editor/fileinuse.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
+#include "editor/textdecorations.h"
 #include "editor/urldetector.h"
 #include "editor/wordbreak.h"
 
@@ -113,7 +114,7 @@ TVylRichEdit::TVylRichEdit(QWidget *parent) : QTextEdit(parent)
     connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
         RestartCaretBlink();
     });
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { UpdateCaret(); });
+    connect(this, &QTextEdit::textChanged, this, [this] { UpdateCaret(); });
 
     m_urlOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     UpdateWrapWidth();
@@ -296,134 +297,6 @@ void TVylRichEdit::ControlVisibilityRequest(const QRectF &documentRect)
 
 // ---- painting -------------------------------------------------------------------------
 
-QList<QTextBlock> TVylRichEdit::VisibleBlocks(const QRectF &clip) const
-{
-    // From the block at the top of the clip down to the last one that reaches into
-    // it. (A hit test below the end of the text would walk the whole document.)
-    QList<QTextBlock> blocks;
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const int first = layout->hitTest(QPointF(clip.left(), std::max<qreal>(0, clip.top())), Qt::FuzzyHit);
-    if (first < 0)
-        return blocks;
-    for (QTextBlock b = document()->findBlock(first); b.isValid(); b = b.next()) {
-        if (layout->blockBoundingRect(b).top() > clip.bottom())
-            break;
-        blocks.append(b);
-    }
-    return blocks;
-}
-
-QList<QTextEdit::ExtraSelection> TVylRichEdit::UrlSelections(const QList<QTextBlock> &blocks) const
-{
-    QList<QTextEdit::ExtraSelection> selections;
-    QTextCharFormat link;
-    link.setForeground(palette().brush(QPalette::Link));
-    link.setFontUnderline(true);
-    for (const QTextBlock &b : blocks) {
-        for (const TUrlRange &r : FindUrls(b.text())) {
-            QTextEdit::ExtraSelection s;
-            s.cursor = QTextCursor(document());
-            s.cursor.setPosition(b.position() + r.Start);
-            s.cursor.setPosition(b.position() + r.Start + r.Length, QTextCursor::KeepAnchor);
-            s.format = link;
-            selections.append(s);
-        }
-    }
-    return selections;
-}
-
-void TVylRichEdit::PaintListNumbers(QPainter &painter, const QList<QTextBlock> &blocks) const
-{
-    // The layout numbers every list from 1; a list that starts elsewhere gets its
-    // numbers painted over with the right ones, at the same place and in the same font.
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    const QTextCursor selection = textCursor();
-    for (const QTextBlock &b : blocks) {
-        const QTextList *list = b.textList();
-        if (!list || numberingStart(list->format()) == 1 || numberingKind(list->format()) < 2)
-            continue;
-        const QTextLayout *textLayout = b.layout();
-        if (!textLayout || textLayout->lineCount() == 0)
-            continue;
-        QFont font(QTextCursor(b).charFormat().font());
-        font = QFont(font, layout->paintDevice());
-        const QFontMetricsF metrics(font);
-        const QRectF blockRect = layout->blockBoundingRect(b);
-        const QPointF pos =
-            (blockRect.topLeft() + textLayout->lineAt(0).naturalTextRect().topLeft()).toPoint();
-        const QString shown = list->itemText(b);
-        const QString wanted = ListItemText(list->format(), ListItemNumber(b));
-        const double space = metrics.horizontalAdvance(QLatin1Char(' '));
-        const double shownWidth = metrics.horizontalAdvance(shown);
-        const double wantedWidth = metrics.horizontalAdvance(wanted);
-        const bool selected = selection.hasSelection() && selection.selectionStart() <= b.position() &&
-                              selection.selectionEnd() > b.position();
-        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
-        QBrush background = palette().brush(QPalette::Base);
-        if (selected)
-            background = palette().brush(group, QPalette::Highlight);
-        else if (b.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
-            background = b.blockFormat().background();
-        // Wipe the shown number, a little wider for glyphs reaching past their advance.
-        const QRectF old(pos.x() - space - shownWidth - 2, pos.y(), shownWidth + 3, metrics.height());
-        painter.fillRect(old, background);
-        QBrush foreground = QTextCursor(b).charFormat().foreground();
-        if (selected)
-            foreground = palette().brush(group, QPalette::HighlightedText);
-        else if (foreground.style() == Qt::NoBrush)
-            foreground = palette().brush(QPalette::Text);
-        painter.save();
-        painter.setPen(QPen(foreground, 0));
-        QTextLayout number(wanted, font, layout->paintDevice());
-        number.beginLayout();
-        QTextLine line = number.createLine();
-        if (line.isValid())
-            line.setLeadingIncluded(true);
-        number.endLayout();
-        number.draw(&painter, QPointF(pos.x() - space - wantedWidth, pos.y()));
-        painter.restore();
-    }
-}
-
-void TVylRichEdit::PaintDoubleUnderlines(QPainter &painter, const QList<QTextBlock> &blocks) const
-{
-    // The layout draws every underline single; double underlined text gets its
-    // second line here, below the first, in the text's colour.
-    QAbstractTextDocumentLayout *layout = document()->documentLayout();
-    for (const QTextBlock &b : blocks) {
-        const QTextLayout *textLayout = b.layout();
-        if (!textLayout || textLayout->lineCount() == 0)
-            continue;
-        const QPointF origin = layout->blockBoundingRect(b).topLeft();
-        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || underlineType(fragment.charFormat()) != 3)
-                continue;
-            const QTextCharFormat format = fragment.charFormat();
-            const QFontMetricsF metrics(QFont(format.font(), layout->paintDevice()));
-            const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
-            QBrush colour = format.foreground();
-            if (colour.style() == Qt::NoBrush)
-                colour = palette().brush(QPalette::Text);
-            const int from = fragment.position() - b.position();
-            const int to = from + fragment.length();
-            for (int i = 0; i < textLayout->lineCount(); ++i) {
-                const QTextLine line = textLayout->lineAt(i);
-                const int start = std::max(from, line.textStart());
-                const int end = std::min(to, line.textStart() + line.textLength());
-                if (start >= end)
-                    continue;
-                const qreal x1 = line.cursorToX(start);
-                const qreal x2 = line.cursorToX(end);
-                // One line's thickness and a pixel of space below the first line.
-                const qreal top = line.y() + line.ascent() + metrics.underlinePos() + 2 * thickness + 1;
-                painter.fillRect(QRectF(origin.x() + std::min(x1, x2), origin.y() + top, std::abs(x2 - x1), thickness),
-                                 colour);
-            }
-        }
-    }
-}
-
 void TVylRichEdit::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
@@ -436,9 +309,11 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     context.clip = clip;
     context.cursorPosition = -1; // the caret is drawn below, at one device pixel whatever the zoom
 
-    const QList<QTextBlock> visible = VisibleBlocks(clip);
-    for (const QTextEdit::ExtraSelection &s : UrlSelections(visible))
-        context.selections.append({s.cursor, s.format});
+    const QList<QTextBlock> visible = TextDecorations::VisibleBlocks(document(), clip);
+    QTextCharFormat link;
+    link.setForeground(palette().brush(QPalette::Link));
+    link.setFontUnderline(true);
+    context.selections.append(TextDecorations::UrlSelections(document(), visible, link));
     for (const QTextEdit::ExtraSelection &s : extraSelections())
         context.selections.append({s.cursor, s.format});
     const QTextCursor cursor = textCursor();
@@ -456,8 +331,9 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     painter.scale(z, z);
     painter.setClipRect(clip);
     document()->documentLayout()->draw(&painter, context);
-    PaintListNumbers(painter, visible);
-    PaintDoubleUnderlines(painter, visible);
+    TextDecorations::PaintListNumbers(painter, document(), visible, context.palette,
+                                      hasFocus() ? QPalette::Active : QPalette::Inactive, cursor);
+    TextDecorations::PaintDoubleUnderlines(painter, document(), visible, palette().brush(QPalette::Text));
     painter.restore();
 
     if (m_caretOn && hasFocus() && !isReadOnly()) {

@@ -16,7 +16,6 @@
 #include <QBasicTimer>
 #include <QImage>
 #include <QList>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -168,10 +167,6 @@ private:
     void PageUpDown(bool down, bool select);
     void RestartCaretBlink();
     void UpdateCaret();
-    QList<QTextBlock> VisibleBlocks(const QRectF &documentClip) const;
-    QList<QTextEdit::ExtraSelection> UrlSelections(const QList<QTextBlock> &blocks) const;
-    void PaintListNumbers(QPainter &painter, const QList<QTextBlock> &blocks) const;
-    void PaintDoubleUnderlines(QPainter &painter, const QList<QTextBlock> &blocks) const;
 
     QObject *m_control = nullptr;
     int m_zoom = 100;

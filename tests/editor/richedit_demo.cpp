@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -127,7 +128,10 @@ int main(int argc, char **argv)
         if (!reader.read(rtf, editor->document()))
             std::fprintf(stderr, "RTF: %s\n", qPrintable(reader.errorString()));
         editor->SetZoom(zoom);
-        editor->SetSelection(zoom == 100 ? 20 : 0, zoom == 100 ? 14 : 0);
+        // A selection in an editor without the focus, the caret in the one with it.
+        editor->SetSelection(zoom == 50 ? 20 : 45, zoom == 50 ? 14 : 0);
+        if (zoom == 200)
+            QTimer::singleShot(0, editor, [editor] { editor->setFocus(); });
         column->addWidget(caption);
         column->addWidget(editor);
         row->addLayout(column, zoom == 50 ? 2 : 3);
@@ -135,6 +139,7 @@ int main(int argc, char **argv)
     window.resize(1260, 780);
     window.move(10, 10);
     window.show();
+    window.activateWindow();
     if (!grab.isEmpty()) {
         QTimer::singleShot(500, [&] {
             window.grab().save(grab);

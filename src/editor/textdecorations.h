@@ -1,0 +1,35 @@
+#pragma once
+// What the editor draws over Qt's own layout of a document: the look of links,
+// list numbers that do not start at 1 (Qt numbers every list from 1), and the
+// second line of a double underline (Qt draws every underline single). All in
+// document coordinates, with a painter already scaled by the zoom.
+#include <QAbstractTextDocumentLayout>
+#include <QList>
+#include <QPalette>
+#include <QRectF>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+
+class QPainter;
+class QTextDocument;
+
+namespace TextDecorations {
+
+// The blocks of the document that reach into clip, top to bottom.
+QList<QTextBlock> VisibleBlocks(QTextDocument *document, const QRectF &clip);
+
+// The addresses found in blocks, to be drawn in the link format.
+QList<QAbstractTextDocumentLayout::Selection> UrlSelections(QTextDocument *document, const QList<QTextBlock> &blocks,
+                                                            const QTextCharFormat &link);
+
+// Repaints the numbers of list items whose list starts elsewhere than at 1;
+// selection decides which items show as selected.
+void PaintListNumbers(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
+                      const QPalette &palette, QPalette::ColorGroup group, const QTextCursor &selection);
+
+// Draws the second line under double underlined text (text: colour of automatic text).
+void PaintDoubleUnderlines(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
+                           const QBrush &text);
+
+}
