@@ -19,7 +19,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>

@@ -9,6 +9,11 @@
 // that QTextEdit maps between the viewport and the document (mouse, scrolling,
 // repaints, making the caret visible) is routed through the zoom here, so the
 // scroll bar works in viewport pixels and the layout never depends on the zoom.
+// So: the control keeps its line wrap mode (FixedPixelWidth) to itself, and
+// viewport positions go through CaretRect/PositionAt, not QTextEdit's
+// cursorRect/cursorForPosition, which know nothing of the zoom.
+// Ctrl with the mouse wheel zooms by 10 (up below 500, down from 20) and emits
+// ZoomChanged; copy and paste carry RTF beside plain text and HTML.
 #include "editor/editorattributes.h"
 #include "editor/textconverter.h"
 #include "settings/settingstargets.h"
