@@ -333,6 +333,7 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     TextDecorations::PaintListNumbers(painter, document(), visible, context.palette,
                                       hasFocus() ? QPalette::Active : QPalette::Inactive, cursor);
     TextDecorations::PaintDoubleUnderlines(painter, document(), visible, palette().brush(QPalette::Text));
+    TextDecorations::PaintTabLeaders(painter, document(), visible, palette().brush(QPalette::Text));
     painter.restore();
 
     if (m_caretOn && hasFocus() && !isReadOnly()) {

@@ -143,4 +143,67 @@ void PaintDoubleUnderlines(QPainter &painter, QTextDocument *document, const QLi
     }
 }
 
+void PaintTabLeaders(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks, const QBrush &text)
+{
+    // Qt leaves the space a tab jumps over empty; a stop with a leader fills it
+    // with dots, dashes or a line, as word processors do.
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    for (const QTextBlock &b : blocks) {
+        const QList<TabStop> stops = tabStops(b.blockFormat());
+        if (std::none_of(stops.begin(), stops.end(), [](const TabStop &t) { return t.leader != 0; }))
+            continue;
+        const QTextLayout *textLayout = b.layout();
+        if (!textLayout || textLayout->lineCount() == 0)
+            continue;
+        const QString content = b.text();
+        const QPointF origin = layout->blockBoundingRect(b).topLeft();
+        for (int i = 0; i < content.size(); ++i) {
+            if (content[i] != QLatin1Char('\t'))
+                continue;
+            const QTextLine line = textLayout->lineForTextPosition(i);
+            if (!line.isValid())
+                continue;
+            const qreal x1 = line.cursorToX(i);
+            const qreal x2 = line.cursorToX(i + 1);
+            // The stop the tab went to: the first one past where it started.
+            int leader = 0;
+            for (const TabStop &t : stops) {
+                if (line.x() + PointsToPixels(t.positionPt) > x1 + 0.5) {
+                    leader = t.leader;
+                    break;
+                }
+            }
+            if (leader == 0 || x2 - x1 < 2)
+                continue;
+            QTextCursor at(b);
+            at.setPosition(b.position() + i + 1);
+            const QTextCharFormat format = at.charFormat();
+            const QFont font(format.font(), layout->paintDevice());
+            const QFontMetricsF metrics(font);
+            QBrush colour = format.foreground();
+            if (colour.style() == Qt::NoBrush)
+                colour = text;
+            const qreal baseline = origin.y() + line.y() + line.ascent();
+            const qreal thickness = std::max<qreal>(1, metrics.lineWidth());
+            const qreal left = origin.x() + x1 + metrics.horizontalAdvance(QLatin1Char(' ')) / 2;
+            const qreal right = origin.x() + x2 - metrics.horizontalAdvance(QLatin1Char(' ')) / 2;
+            if (right <= left)
+                continue;
+            if (leader == 3) { // underline
+                painter.fillRect(QRectF(left, baseline + metrics.underlinePos(), right - left, thickness), colour);
+                continue;
+            }
+            const QChar mark = leader == 2 ? QLatin1Char('-') : QLatin1Char('.');
+            const qreal step = metrics.horizontalAdvance(mark) * (leader == 2 ? 1.5 : 2.0);
+            painter.save();
+            painter.setFont(font);
+            painter.setPen(QPen(colour, 0));
+            // Marks on a grid of their own, so the leaders of lines below each other line up.
+            for (qreal x = std::ceil(left / step) * step; x + metrics.horizontalAdvance(mark) <= right; x += step)
+                painter.drawText(QPointF(x, baseline), QString(mark));
+            painter.restore();
+        }
+    }
+}
+
 }

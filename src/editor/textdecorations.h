@@ -1,7 +1,8 @@
 #pragma once
 // What the editor draws over Qt's own layout of a document: the look of links,
 // list numbers that do not start at 1 (Qt numbers every list from 1), and the
-// second line of a double underline (Qt draws every underline single). All in
+// second line of a double underline (Qt draws every underline single), tab
+// leaders (Qt draws none). All in
 // document coordinates, with a painter already scaled by the zoom.
 #include <QAbstractTextDocumentLayout>
 #include <QList>
@@ -31,5 +32,8 @@ void PaintListNumbers(QPainter &painter, QTextDocument *document, const QList<QT
 // Draws the second line under double underlined text (text: colour of automatic text).
 void PaintDoubleUnderlines(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
                            const QBrush &text);
+
+// Fills the space of each tab that goes to a stop with a leader (dots, dashes, line).
+void PaintTabLeaders(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks, const QBrush &text);
 
 }

@@ -97,6 +97,8 @@ private slots:
     void pictures();
     void numberingStartShown();
     void doubleUnderlineShown();
+    void tabLeadersShown_data();
+    void tabLeadersShown();
     void clipboardKeepsAttributes();
     void links();
     void selectionAndText();
@@ -626,6 +628,39 @@ void TestRichEdit::doubleUnderlineShown()
     // The second line adds about as much ink again, below the first.
     QVERIFY2(twiceInk - singleInk > (singleInk - noneInk) / 2, qPrintable(QStringLiteral("%1 %2 %3").arg(noneInk).arg(singleInk).arg(twiceInk)));
     QVERIFY(twice.bottom() > single.bottom());
+}
+
+void TestRichEdit::tabLeadersShown_data()
+{
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("left stop") << 0;
+    QTest::newRow("right stop") << 2;
+}
+
+void TestRichEdit::tabLeadersShown()
+{
+    QFETCH(int, alignment);
+    TVylRichEdit &e = *m_editor;
+    e.clearFocus();
+    e.setPlainText(QStringLiteral("Name\tFee"));
+    // Ink between the end of "Name" and the start of "Fee", for each leader.
+    auto gapInk = [&](int leader) {
+        e.selectAll();
+        e.Paragraph().SetTabStops({{200, alignment, leader}});
+        e.SetSelection(0, 0);
+        const QRect from = e.CaretRect(4);
+        const QRect to = e.CaretRect(5);
+        const QImage shot = e.viewport()->grab().toImage().copy(QRect(from.x() + 4, from.y(), to.x() - from.x() - 8, from.height()));
+        int dark = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 160;
+        return dark;
+    };
+    QCOMPARE(gapInk(0), 0);
+    QVERIFY(gapInk(1) > 10); // dots
+    QVERIFY(gapInk(2) > 10); // dashes
+    QVERIFY(gapInk(3) > 50); // a line
 }
 
 void TestRichEdit::clipboardKeepsAttributes()
