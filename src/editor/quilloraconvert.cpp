@@ -34,6 +34,10 @@ int main(int argc, char **argv)
     const QString in = args[0], out = args[1];
     const DocumentIO::Format inFormat = DocumentIO::formatForFile(in);
     const DocumentIO::Format outFormat = DocumentIO::formatForFile(out);
+    if (inFormat == DocumentIO::Format::Odt) {
+        print(stderr, _("Cannot read \"%1\": OpenDocument files can only be written.").arg(QDir::toNativeSeparators(in)));
+        return Usage;
+    }
     if (!DocumentIO::canLoad(inFormat)) {
         print(stderr, _("Cannot read \"%1\": unknown input type.").arg(QDir::toNativeSeparators(in)));
         return Usage;

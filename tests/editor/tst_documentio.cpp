@@ -175,6 +175,8 @@ void TestDocumentIO::convertTool_data()
     writeFile(dir + QStringLiteral("/plain.txt"), "caf\xE9\n");
     QTest::newRow("no arguments") << QStringList{} << 1 << "Usage";
     QTest::newRow("unknown input type") << QStringList{dir + "/good.doc", dir + "/out.txt"} << 1 << "unknown input type";
+    QTest::newRow("odt cannot be read") << QStringList{dir + "/good.odt", dir + "/out.txt"} << 1
+                                        << "can only be written";
     QTest::newRow("unknown output type") << QStringList{dir + "/good.rtf", dir + "/out.xyz"} << 1
                                          << "unknown output type";
     QTest::newRow("missing input") << QStringList{dir + "/missing.rtf", dir + "/out.txt"} << 2 << "missing.rtf";
