@@ -326,10 +326,6 @@ void TMainForm::CreateToolBars()
     m_toolBar->addAction(m_texts->FileOpenActn());
     m_toolBar->addAction(m_texts->FileSaveActn());
 
-    m_editBar = addToolBar(QString());
-    m_editBar->setObjectName(QStringLiteral("EditBar"));
-    m_formatting->FillToolBar(m_editBar);
-
     m_imageBar = addToolBar(QString());
     m_imageBar->setObjectName(QStringLiteral("ImageBar"));
     m_imageBar->addAction(m_imageCommands->PictOpenActn());
@@ -337,6 +333,12 @@ void TMainForm::CreateToolBars()
     m_imageBar->addWidget(m_imageCommands->PictFileCombo());
     m_imageBar->addAction(m_imageCommands->PrevPictActn());
     m_imageBar->addAction(m_imageCommands->NextPictActn());
+
+    // The editor toolbar is long: it has a row of its own below the file and image bars.
+    addToolBarBreak();
+    m_editBar = addToolBar(QString());
+    m_editBar->setObjectName(QStringLiteral("EditBar"));
+    m_formatting->FillToolBar(m_editBar);
 
     for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar}) {
         bar->setIconSize(QSize(16, 16));
