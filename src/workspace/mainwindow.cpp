@@ -4,6 +4,7 @@
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
 #include "imageview/imagepanecommands.h"
+#include "imageview/imageviewcommands.h"
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
 #include "options/translator.h"
@@ -128,6 +129,8 @@ void TMainForm::CreatePanes()
     imageLayout->setContentsMargins(0, 0, 0, 0);
     m_imgView = new TVylImgView(m_imagePane);
     m_imgView->setObjectName(QStringLiteral("ImgView"));
+    // Paging keeps 15 % of the view in sight.
+    m_imgView->SetPageScrollOverlap(15);
     imageLayout->addWidget(m_imgView);
 
     m_editorPane = new QSplitter(Qt::Horizontal, m_mainPanel);
@@ -224,6 +227,22 @@ void TMainForm::CreateControllers()
     });
     SetImageSide(m_imageCommands);
 
+    // Zoom, brightness, adjustments, mouse modes and start positions of the image pane.
+    m_viewCommands = new TImageViewCommands(*m_imgView, *m_settings, this);
+    for (QAction *action : m_viewCommands->Actions())
+        m_actions->Adopt(action);
+    m_viewCommands->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_viewCommands->SetOpeningRemembered([this] { return m_flags.OpeningRememberedImage; });
+    connect(m_highlighter, &THighlighterCommands::HighlighterModeChanged, m_viewCommands,
+            &TImageViewCommands::HighlighterModeChanged);
+    m_imageCommands->SetAfterImageChange([this] {
+        m_viewCommands->UpdateAdjustmentControls();
+        // Closing the image only brings the check marks up to date.
+        if (!m_settings->LastPictFile().isEmpty())
+            m_viewCommands->AfterImageChange(true);
+    });
+    m_imageCommands->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -284,6 +303,7 @@ void TMainForm::CreateMenus()
     m_imageMenu->setObjectName(QStringLiteral("ImageMenu"));
     m_imageMenu->addAction(m_imageCommands->PrevPictActn());
     m_imageMenu->addAction(m_imageCommands->NextPictActn());
+    m_viewCommands->FillImageMenu(m_imageMenu);
 
     m_formatMenu = bar->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -333,6 +353,18 @@ void TMainForm::CreateToolBars()
     m_imageBar->addWidget(m_imageCommands->PictFileCombo());
     m_imageBar->addAction(m_imageCommands->PrevPictActn());
     m_imageBar->addAction(m_imageCommands->NextPictActn());
+    m_imageBar->addSeparator();
+    m_imageBar->addWidget(m_viewCommands->ZoomLabel());
+    m_imageBar->addWidget(m_viewCommands->ZoomCombo());
+    m_imageBar->addWidget(m_viewCommands->BrightnessLabel());
+    m_imageBar->addWidget(m_viewCommands->BrightnessCombo());
+    m_imageBar->addSeparator();
+    for (const char *name : {"actMoveMode", "actSelectMode"}) {
+        QAction *mode = Action(QString::fromLatin1(name));
+        m_imageBar->addAction(mode);
+        if (QWidget *button = m_imageBar->widgetForAction(mode))
+            button->setObjectName(QString::fromLatin1(name[3] == 'M' ? "btnMoveMode" : "btnSelectMode"));
+    }
 
     // The editor toolbar is long: it has a row of its own below the file and image bars.
     addToolBarBreak();
@@ -365,6 +397,7 @@ void TMainForm::Retranslate()
     m_imageMenu->setTitle(_("&Image"));
     m_imageBar->setWindowTitle(_("Image"));
     m_imageCommands->Retranslate();
+    m_viewCommands->Retranslate();
     m_formatting->Retranslate();
     if (m_settings)
         UpdateTitle();
@@ -534,6 +567,8 @@ void TMainForm::FormShow()
         };
         m_imgView->SetStretchFilter(filter(m_settings->StretchFilterZoomedOut()));
         m_imgView->SetStretchFilterZoomedIn(filter(m_settings->StretchFilterZoomedIn()));
+        m_viewCommands->SyncZoomControls();
+        m_viewCommands->UpdateAdjustmentControls();
     }
 
     // 7. The panes, stacked, image above the editor.

@@ -31,6 +31,7 @@ class TEditorFormatting;
 class THighlighterCommands;
 class TImageFollower;
 class ImagePaneCommands;
+class TImageViewCommands;
 class TImageSide;
 class TImgViewSettingsAdapter;
 class TSettingsManager;
@@ -55,6 +56,7 @@ public:
     TImageFollower &ImageFollower() const { return *m_follower; }
     TActionManager &Actions() const { return *m_actions; }
     ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
+    TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
@@ -132,6 +134,7 @@ private:
     TEditCommands *m_editCommands = nullptr;
     TImageSide *m_imageSide = nullptr;
     ImagePaneCommands *m_imageCommands = nullptr;
+    TImageViewCommands *m_viewCommands = nullptr;
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
 
