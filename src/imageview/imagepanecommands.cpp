@@ -34,6 +34,7 @@ ImagePaneCommands::ImagePaneCommands(TVylImgView &view, TSettingsManager &settin
     : QObject(parent), m_view(view), m_settings(settings), m_texts(texts), m_parent(parent)
 {
     setObjectName(QStringLiteral("ImagePaneCommands"));
+    m_view.SetPrefetcher(&m_prefetcher);
     const auto make = [this](const char *name, const char *caption, const char *hint, const QKeySequence &key,
                              const char *icon) {
         auto *action = new QAction(m_parent);
@@ -134,12 +135,29 @@ bool ImagePaneCommands::OpenImageFile(const QString &file, int page)
     }
     if (loaded) {
         BuildImageList(FolderOf(m_settings.LastPictFile()));
+        PrefetchNeighbours();
     } else {
         const QSignalBlocker block(m_combo);
         m_combo->setCurrentIndex(CurrentIndex());
         UpdateImageListHint();
     }
     return loaded;
+}
+
+void ImagePaneCommands::PrefetchNeighbours()
+{
+    // The next image first: stepping forward is the common way through a folder.
+    const int current = CurrentIndex();
+    QList<TImagePageKey> pages;
+    if (current >= 0) {
+        for (const int index : {current + 1, current - 1}) {
+            if (index < 0 || index >= m_list.Count())
+                continue;
+            const ImageEntry entry = SplitImageEntry(m_list.At(index));
+            pages.append(TImagePageKey{entry.file, entry.page});
+        }
+    }
+    m_prefetcher.Request(pages);
 }
 
 void ImagePaneCommands::BuildImageList(const QString &folder)
@@ -301,6 +319,7 @@ void ImagePaneCommands::PictOpenActnExecute()
 void ImagePaneCommands::FileCloseImageFileActnExecute()
 {
     m_view.ClearBitmap();
+    m_prefetcher.Clear();
     if (!m_settings.LastPictFile().isEmpty())
         m_rememberedFolder = FolderOf(m_settings.LastPictFile());
     m_settings.SetLastPictFile(QString());

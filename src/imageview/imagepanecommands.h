@@ -5,6 +5,7 @@
 #pragma once
 
 #include "imageview/imagelist.h"
+#include "imageview/imageprefetch.h"
 #include "workspace/imageside.h"
 
 #include <QObject>
@@ -35,6 +36,8 @@ public:
     QLabel *PictFileLabel() const { return m_label; }
     QList<QAction *> Actions() const { return {m_open, m_next, m_prev, m_close}; }
     const ImageList &Entries() const { return m_list; }
+    // Decodes the next and the previous entry in the background; the view takes from it.
+    TImagePrefetcher &Prefetcher() { return m_prefetcher; }
 
     // Hooks to the rest of the window.
     void SetFocusEditor(std::function<void()> f) { m_focusEditor = std::move(f); }
@@ -83,6 +86,7 @@ signals:
 private:
     void Beep();
     void ShowPdfWarning();
+    void PrefetchNeighbours();
 
     TVylImgView &m_view;
     TSettingsManager &m_settings;
@@ -95,6 +99,7 @@ private:
     QComboBox *m_combo = nullptr;
     QLabel *m_label = nullptr;
     ImageList m_list;
+    TImagePrefetcher m_prefetcher;
     QString m_rememberedFolder;
     bool m_requestAutotext = false;
     bool m_ghostscript = false;

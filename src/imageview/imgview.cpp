@@ -2,6 +2,7 @@
 
 #include "imageview/highlighterband.h"
 #include "imageview/imageformats.h"
+#include "imageview/imageprefetch.h"
 #include "imageview/pixelops.h"
 #include "options/translator.h"
 #include "startup/messagebox.h"
@@ -49,16 +50,30 @@ bool TVylImgView::LoadImageFile(const QString &fileName, int page)
     LockDrawing();
     BeginUpdate();
 
+    // A page decoded ahead of time holds the same raw pixels as a decode now; for the file
+    // shown already it is used only when it came from the remembered reader.
+    std::optional<TPrefetchedPage> prefetched;
+    if (m_prefetcher)
+        prefetched = m_prefetcher->Take(fileName, page);
+    if (prefetched && fileName == m_lastFileName && prefetched->Handler != m_lastHandler)
+        prefetched.reset();
+
     // 3. Detect the format only for a new name; paging through one file reuses the reader.
     if (fileName != m_lastFileName) {
         m_currentPage = 1;
         m_pageCount = 1;
-        m_lastHandler = DetectImageFormat(fileName);
+        m_lastHandler = prefetched ? prefetched->Handler : DetectImageFormat(fileName);
         m_lastFileName = fileName;
     }
 
     // 4. A content-detecting reader loads the page; the generic loader goes by extension.
-    ImageLoadResult result = LoadImagePage(fileName, m_lastHandler, page - 1);
+    ImageLoadResult result;
+    if (prefetched) {
+        result.image = std::move(prefetched->Image);
+        result.pageCount = prefetched->PageCount;
+    } else {
+        result = LoadImagePage(fileName, m_lastHandler, page - 1);
+    }
     const bool ok = result.ok() && !result.image.isNull();
     if (ok) {
         if (m_lastHandler) {

@@ -7,6 +7,7 @@
 
 class ImageFormatHandler;
 class THighlighterBand;
+class TImagePrefetcher;
 
 class TVylImgView : public TVylImgView32
 {
@@ -51,6 +52,9 @@ public:
     int PageCount() const { return m_pageCount; }
     // The content-detecting reader remembered for FileName(); nullptr for the generic loader.
     const ImageFormatHandler *FormatHandler() const { return m_lastHandler; }
+    // Where LoadImageFile looks for a page decoded ahead of time (not owned; nullptr: none).
+    void SetPrefetcher(TImagePrefetcher *prefetcher) { m_prefetcher = prefetcher; }
+    TImagePrefetcher *Prefetcher() const { return m_prefetcher; }
 
     // --- Adjustments ----------------------------------------------------------------
     bool RememberImageSettings() const { return m_rememberImageSettings; }
@@ -181,6 +185,7 @@ private:
 
     QString m_lastFileName;
     const ImageFormatHandler *m_lastHandler = nullptr;
+    TImagePrefetcher *m_prefetcher = nullptr;
     int m_currentPage = 1;
     int m_pageCount = 1;
 

@@ -6,6 +6,7 @@
 #include "editor/richedit.h"
 #include "imageview/imagepanecommands.h"
 #include "imageview/imgview.h"
+#include "imageview/pixelops.h"
 #include "settings/settingsmanager.h"
 
 #include <QAction>
@@ -234,6 +235,45 @@ private slots:
         QCOMPARE(images.PictFileCombo()->currentIndex(), -1);
         QCOMPARE(images.PictFileCombo()->toolTip(), QStringLiteral("(none)"));
         QCOMPARE(images.RememberedFolder(), dir);
+    }
+
+    void nextImageFromTheBackgroundKeepsRotationAndInversion()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("prefetched"));
+        // Not symmetric: a turn or a missing inversion shows in the pixels.
+        QImage second(40, 30, QImage::Format_RGB32);
+        second.fill(Qt::white);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 25; ++x)
+                second.setPixel(x, y, qRgb(200, 30, 10));
+        QVERIFY(second.save(dir + "/p2.png", "PNG"));
+        QCOMPARE(makeImage(dir + "/p1.png", "PNG"), QString());
+
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/p1.png"));
+        TVylImgView *view = w.ImgView();
+        w.Settings().SetRememberPictSettings(true);
+        view->SetRememberImageSettings(true);
+        view->SetRotation(TVylRotation::rot90);
+        view->SetInverted(true);
+        QTRY_VERIFY_WITH_TIMEOUT(images.Prefetcher().IsReady(dir + "/p2.png", 1), 30000);
+        const int handedOut = images.Prefetcher().PagesHandedOut();
+
+        pressKey(w, Qt::Key_F6);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/p2.png");
+        // Taken from the background decode, then turned and inverted as a fresh load is.
+        QCOMPARE(images.Prefetcher().PagesHandedOut(), handedOut + 1);
+        QCOMPARE(view->Rotation(), TVylRotation::rot90);
+        QVERIFY(view->Inverted());
+        QImage expected;
+        PixelOps::Invert(expected, PixelOps::Rotate(second.convertToFormat(QImage::Format_ARGB32), 1));
+        QCOMPARE(view->Bitmap(), expected);
+        // "Original image" gives back the picture as decoded.
+        view->ResetToOriginal(false);
+        QCOMPARE(view->Bitmap(), second.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(h.messages.isEmpty());
     }
 };
 

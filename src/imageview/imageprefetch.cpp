@@ -1,0 +1,284 @@
+#include "imageview/imageprefetch.h"
+
+#include "imageview/imageformats.h"
+#include "startup/fileutil.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <chrono>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+TFileStamp TFileStamp::Of(const QString &path)
+{
+    TFileStamp stamp;
+#ifdef Q_OS_UNIX
+    // Nanosecond times, the change time (touched by every write, also one that puts the
+    // old modification time back) and the file's identity (a file renamed over it).
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = qint64(info.st_size);
+    stamp.ModifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.ChangedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    stamp.Inode = quint64(info.st_ino);
+    stamp.Device = quint64(info.st_dev);
+#else
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return stamp;
+    stamp.Exists = true;
+    stamp.Size = info.size();
+    stamp.ModifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+    stamp.ChangedNs = info.metadataChangeTime().toMSecsSinceEpoch() * 1000000;
+#endif
+    return stamp;
+}
+
+TImagePrefetcher::TImagePrefetcher() = default;
+
+TImagePrefetcher::~TImagePrefetcher()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_wanted.clear();
+    }
+    m_wake.notify_all();
+    // A decode that runs now cannot be stopped; the thread ends right after it.
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void TImagePrefetcher::EnsureWorker()
+{
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { Run(); });
+}
+
+int TImagePrefetcher::ReadyIndex(const TImagePageKey &key) const
+{
+    for (size_t i = 0; i < m_ready.size(); ++i)
+        if (m_ready[i].Key == key)
+            return int(i);
+    return -1;
+}
+
+int TImagePrefetcher::NextToDecode() const
+{
+    for (int i = 0; i < m_wanted.size(); ++i) {
+        const TImagePageKey &key = m_wanted[i];
+        if (ReadyIndex(key) < 0 && !m_failed.contains(key) && !(m_inFlight && *m_inFlight == key))
+            return i;
+    }
+    return -1;
+}
+
+bool TImagePrefetcher::Idle() const
+{
+    return !m_inFlight && NextToDecode() < 0;
+}
+
+void TImagePrefetcher::Discard(QImage image)
+{
+    if (!image.isNull())
+        m_discarded.push_back(std::move(image));
+}
+
+void TImagePrefetcher::Request(const QList<TImagePageKey> &pages)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        QList<TImagePageKey> wanted;
+        if (m_enabled) {
+            for (const TImagePageKey &key : pages) {
+                if (wanted.size() >= Capacity)
+                    break;
+                // Pdf pages are made into image files first; there is nothing to decode here.
+                if (key.File.isEmpty() || FileExtension(key.File) == QLatin1String("pdf") || wanted.contains(key))
+                    continue;
+                wanted.append(key);
+            }
+        }
+        m_wanted = wanted;
+        // The page the view took last is already decoded: going back to it costs nothing.
+        if (m_handedOut) {
+            if (m_wanted.contains(m_handedOut->Key) && ReadyIndex(m_handedOut->Key) < 0)
+                m_ready.push_back(std::move(*m_handedOut));
+            else
+                Discard(std::move(m_handedOut->Page.Image));
+            m_handedOut.reset();
+        }
+        for (auto it = m_ready.begin(); it != m_ready.end();) {
+            if (m_wanted.contains(it->Key)) {
+                ++it;
+            } else {
+                Discard(std::move(it->Page.Image));
+                it = m_ready.erase(it);
+            }
+        }
+        QList<TImagePageKey> failed;
+        for (const TImagePageKey &key : std::as_const(m_failed))
+            if (m_wanted.contains(key))
+                failed.append(key);
+        m_failed = failed;
+        if (!m_wanted.isEmpty() || !m_discarded.empty())
+            EnsureWorker();
+    }
+    m_wake.notify_all();
+}
+
+std::optional<TPrefetchedPage> TImagePrefetcher::Take(const QString &file, int page)
+{
+    const TImagePageKey key{file, page};
+    std::unique_lock lock(m_mutex);
+    if (!m_enabled)
+        return std::nullopt;
+    // Being decoded right now: waiting for it is never slower than decoding it again.
+    m_done.wait(lock, [&] { return !(m_inFlight && *m_inFlight == key); });
+    const int index = ReadyIndex(key);
+    if (index < 0) {
+        // The caller decodes it now; the worker must not start on it meanwhile.
+        m_wanted.removeAll(key);
+        return std::nullopt;
+    }
+    Entry entry = std::move(m_ready[size_t(index)]);
+    m_ready.erase(m_ready.begin() + index);
+    m_wanted.removeAll(key);
+    lock.unlock();
+
+    // The file may have been rewritten, replaced or removed since it was read.
+    if (!(TFileStamp::Of(file) == entry.Stamp)) {
+        lock.lock();
+        Discard(std::move(entry.Page.Image));
+        lock.unlock();
+        m_wake.notify_all();
+        return std::nullopt;
+    }
+    lock.lock();
+    if (m_handedOut)
+        Discard(std::move(m_handedOut->Page.Image));
+    m_handedOut = entry;
+    ++m_pagesHandedOut;
+    lock.unlock();
+    m_wake.notify_all();
+    return std::move(entry.Page);
+}
+
+void TImagePrefetcher::Clear()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_wanted.clear();
+        m_failed.clear();
+        for (Entry &entry : m_ready)
+            Discard(std::move(entry.Page.Image));
+        m_ready.clear();
+        if (m_handedOut)
+            Discard(std::move(m_handedOut->Page.Image));
+        m_handedOut.reset();
+    }
+    m_wake.notify_all();
+}
+
+void TImagePrefetcher::SetEnabled(bool enabled)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_enabled = enabled;
+    }
+    if (!enabled)
+        Clear();
+}
+
+bool TImagePrefetcher::Enabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_enabled;
+}
+
+bool TImagePrefetcher::IsReady(const QString &file, int page) const
+{
+    std::lock_guard lock(m_mutex);
+    return ReadyIndex(TImagePageKey{file, page}) >= 0;
+}
+
+int TImagePrefetcher::ReadyCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return int(m_ready.size());
+}
+
+int TImagePrefetcher::DecodesStarted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_decodesStarted;
+}
+
+int TImagePrefetcher::PagesHandedOut() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pagesHandedOut;
+}
+
+bool TImagePrefetcher::WaitUntilIdle(int msecs) const
+{
+    std::unique_lock lock(m_mutex);
+    return m_done.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return Idle(); });
+}
+
+void TImagePrefetcher::Run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stop || !m_discarded.empty() || NextToDecode() >= 0; });
+        if (m_stop)
+            break;
+        if (!m_discarded.empty()) {
+            std::vector<QImage> trash;
+            trash.swap(m_discarded);
+            lock.unlock();
+            trash.clear();
+            lock.lock();
+            continue;
+        }
+        const TImagePageKey key = m_wanted[NextToDecode()];
+        m_inFlight = key;
+        ++m_decodesStarted;
+        lock.unlock();
+
+        // The stamp is taken before reading and compared after it: a file that changed
+        // during the decode gives no cached result.
+        Entry entry{key, TFileStamp::Of(key.File), {}};
+        bool ok = false;
+        if (entry.Stamp.Exists) {
+            entry.Page.Handler = DetectImageFormat(key.File);
+            ImageLoadResult result = LoadImagePage(key.File, entry.Page.Handler, key.Page - 1);
+            ok = result.ok() && !result.image.isNull() && TFileStamp::Of(key.File) == entry.Stamp;
+            if (ok) {
+                entry.Page.Image = std::move(result.image);
+                entry.Page.PageCount = entry.Page.Handler ? result.pageCount : 1;
+            }
+        }
+
+        lock.lock();
+        m_inFlight.reset();
+        const bool wanted = m_wanted.contains(key);
+        if (ok && wanted && ReadyIndex(key) < 0) {
+            m_ready.push_back(std::move(entry));
+        } else {
+            if (!ok && wanted)
+                m_failed.append(key);
+            // Freed outside the lock, on this thread.
+            QImage unwanted = std::move(entry.Page.Image);
+            lock.unlock();
+            unwanted = QImage();
+            lock.lock();
+        }
+        m_done.notify_all();
+    }
+}
