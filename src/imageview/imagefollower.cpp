@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 int VirtualKeyCode(const QKeyEvent *event)
 {
@@ -94,6 +95,9 @@ bool TImageFollower::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == &m_editor && event->type() == QEvent::KeyPress)
         return EditorKeyDown(static_cast<QKeyEvent *>(event));
+    // A new width wraps the text anew: that is no typing, the picture stays.
+    if (watched == &m_editor && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, [this] { m_lastCaretLine = CaretDisplayLine(); });
     return false;
 }
 
@@ -118,7 +122,9 @@ bool TImageFollower::EditorKeyDown(QKeyEvent *event)
             return true;
         case Qt::Key_Plus:
         case Qt::Key_Minus:
-            if (event->modifiers() & Qt::KeypadModifier) {
+            if (event->modifiers() & Qt::KeypadModifier && m_zoomStep) {
+                m_zoomStep(key == Qt::Key_Plus);
+            } else if (event->modifiers() & Qt::KeypadModifier) {
                 const int zoom = m_view.Zoom() + (key == Qt::Key_Plus ? 1 : -1) * m_settings.ZoomStep();
                 // Steps beyond the zoom range do nothing.
                 if (zoom >= 20 && zoom <= 1000)

@@ -23,6 +23,9 @@ public:
 
     // While it answers true (a typing aid rewrites text) the wrap rule does nothing.
     void SetTypingAidActive(std::function<bool()> active) { m_typingAidActive = std::move(active); }
+    // Ctrl+Alt with keypad plus or minus: the window's zoom step (true zooms in), so the
+    // zoom box follows.
+    void SetZoomStep(std::function<void(bool)> step) { m_zoomStep = std::move(step); }
 
     // Records the caret's display line and forgets the last key, so that the next
     // selection change does not move the picture (after the options, a zoom change of
@@ -51,6 +54,7 @@ private:
     TVylImgView &m_view;
     const TSettingsManager &m_settings;
     std::function<bool()> m_typingAidActive;
+    std::function<void(bool)> m_zoomStep;
     int m_lastKey = 0;
     int m_lastCaretLine = 0;
 };

@@ -233,6 +233,12 @@ void TMainForm::CreateControllers()
         m_actions->Adopt(action);
     m_viewCommands->SetFocusEditor([this] { m_follower->FocusEditor(); });
     m_viewCommands->SetOpeningRemembered([this] { return m_flags.OpeningRememberedImage; });
+    m_follower->SetZoomStep([this](bool in) {
+        in ? m_viewCommands->ZoomInStep(false) : m_viewCommands->ZoomOutStep(false);
+    });
+    // A zoom of the editor wraps the text anew: that moves no picture.
+    connect(m_editor, &TVylRichEdit::ZoomChanged, m_follower, [this] { m_follower->RecordCaretLine(); },
+            Qt::QueuedConnection);
     connect(m_highlighter, &THighlighterCommands::HighlighterModeChanged, m_viewCommands,
             &TImageViewCommands::HighlighterModeChanged);
     m_imageCommands->SetAfterImageChange([this] {

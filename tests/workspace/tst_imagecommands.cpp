@@ -6,10 +6,12 @@
 
 #include "editor/richedit.h"
 #include "imageview/highlighterband.h"
+#include "imageview/imagefollower.h"
 #include "imageview/imagepanecommands.h"
 #include "imageview/imageviewcommands.h"
 #include "imageview/imgview.h"
 #include "settings/settingsmanager.h"
+#include "workspace/editorformatting.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -504,6 +506,46 @@ private slots:
         w.Action(QStringLiteral("StretchFilter0Actn"))->trigger();
         QCOMPARE(view->StretchFilter(), TStretchFilter::sfNearest);
         QCOMPARE(w.Settings().StretchFilterZoomedOut(), 0);
+    }
+
+    void editorKeysZoomThroughTheBox()
+    {
+        MainFormHarness h;
+        TMainForm &w = openPicture(h, 400, 300);
+        w.Editor()->setFocus();
+        QTest::keyClick(w.Editor(), Qt::Key_Plus, Qt::ControlModifier | Qt::AltModifier | Qt::KeypadModifier);
+        QCOMPARE(w.ImgView()->Zoom(), 110);
+        QCOMPARE(w.ViewCommands().ZoomCombo()->currentText(), QStringLiteral("110"));
+    }
+
+    void rewrappingTheTextMovesNoPicture()
+    {
+        MainFormHarness h;
+        TMainForm &w = openPicture(h, 800, 3000);
+        w.Settings().SetMoveOnWrap(true);
+        TVylRichEdit *editor = w.Editor();
+        const TImageFollower &follower = w.ImageFollower();
+        editor->setFocus();
+        // A long paragraph with the caret at its end.
+        QTest::keyClicks(editor, QString(QStringLiteral("word ")).repeated(120));
+        const int pos = w.ImgView()->VertImagePos();
+        int line = follower.CaretDisplayLine();
+
+        // A narrower window and an editor zoom put the caret on another display line
+        // without any typing: that line is taken as the caret's, so the next key does
+        // not count as a wrap.
+        w.resize(w.width() - 300, w.height());
+        QApplication::processEvents();
+        QVERIFY(follower.CaretDisplayLine() > line);
+        QCOMPARE(follower.LastCaretLine(), follower.CaretDisplayLine());
+        line = follower.CaretDisplayLine();
+
+        typeInto(w.Formatting().EditorZoomCombo(), QStringLiteral("200"));
+        QCOMPARE(editor->Zoom(), 200);
+        QApplication::processEvents();
+        QVERIFY(follower.CaretDisplayLine() > line);
+        QCOMPARE(follower.LastCaretLine(), follower.CaretDisplayLine());
+        QCOMPARE(w.ImgView()->VertImagePos(), pos);
     }
 
     void newImagesStartPlainWhenSettingsAreNotRemembered()
