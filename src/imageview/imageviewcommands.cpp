@@ -94,7 +94,7 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
     }
     m_rot[0]->setChecked(true);
 
-    m_original = Make("OriginalImageActn", "Original image", nullptr, QKeySequence(Qt::Key_F4), "", PictActns);
+    m_original = Make("OriginalImageActn", "Original image", nullptr, QKeySequence(Qt::Key_F4), "zoom-original", PictActns);
     m_original->setCheckable(true);
     m_original->setChecked(true);
     connect(m_original, &QAction::triggered, this, &TImageViewCommands::OriginalImageActnExecute);
@@ -130,9 +130,9 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
 
     // Mouse modes.
     m_moveMode = Make("actMoveMode", "Move image with mouse", "Use mouse to move image", {},
-                      "transform-move|object-move|input-mouse", ImageActions);
+                      "transform-move", ImageActions);
     m_selectMode = Make("actSelectMode", "Select part of image with mouse", "Use mouse to select part of the image",
-                        {}, "edit-select|select-rectangular|selection-mode", ImageActions);
+                        {}, "image-select", ImageActions);
     m_modeGroup = new QActionGroup(this);
     for (QAction *a : {m_moveMode, m_selectMode}) {
         a->setCheckable(true);
