@@ -400,23 +400,20 @@ void TImageViewCommands::ZoomComboApply()
 
 void TImageViewCommands::ZoomInStep(bool atMouse, QPoint mouse)
 {
-    const int old = m_view.Zoom();
-    const int zoom = old + m_settings.ZoomStep();
-    if (zoom > MaxZoom)
-        return;
-    if (atMouse)
-        m_view.ZoomAt(zoom, mouse);
-    else
-        m_view.SetZoom(zoom);
-    if (m_view.Zoom() != old)
-        SyncZoomControls();
+    ZoomBy(m_settings.ZoomStep(), atMouse, mouse);
 }
 
 void TImageViewCommands::ZoomOutStep(bool atMouse, QPoint mouse)
 {
+    ZoomBy(-m_settings.ZoomStep(), atMouse, mouse);
+}
+
+void TImageViewCommands::ZoomBy(int delta, bool atMouse, QPoint mouse)
+{
     const int old = m_view.Zoom();
-    const int zoom = old - m_settings.ZoomStep();
-    if (zoom < MinZoom)
+    const int zoom = old + delta;
+    // Steps beyond the zoom range do nothing, without a beep.
+    if (zoom > MaxZoom || zoom < MinZoom)
         return;
     if (atMouse)
         m_view.ZoomAt(zoom, mouse);

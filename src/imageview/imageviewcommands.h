@@ -100,6 +100,7 @@ protected:
 private:
     QAction *Make(const char *name, const char *caption, const char *hint, const QKeySequence &key,
                   const char *icon, const char *category);
+    void ZoomBy(int delta, bool atMouse, QPoint mouse);
     void SetRotation(int quarterTurns);
     void UpdateRotationMarks();
     void UpdateOriginalMark();
