@@ -60,11 +60,11 @@ ImagePaneCommands::ImagePaneCommands(TVylImgView &view, TSettingsManager &settin
     connect(m_prev, &QAction::triggered, this, &ImagePaneCommands::PrevPictActnExecute);
     connect(m_close, &QAction::triggered, this, &ImagePaneCommands::FileCloseImageFileActnExecute);
 
-    m_combo = new QComboBox(parent);
+    m_combo = new TPictFileCombo(parent);
     m_combo->setObjectName(QStringLiteral("PictFileCombo"));
-    m_combo->setMaxVisibleItems(25);
-    m_combo->setMinimumWidth(231);
-    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // The main window widens it on large screens.
+    m_combo->setFixedWidth(PictFileComboDesignWidth);
+    m_combo->SetShowProgress(m_settings.ShowImageProgress());
     m_combo->setFocusPolicy(Qt::ClickFocus);
     connect(m_combo, &QComboBox::activated, this, &ImagePaneCommands::PictFileComboClick);
     m_label = new QLabel(parent);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "imageview/imagelist.h"
+#include "imageview/pictfilecombo.h"
 #include "imageview/imageprefetch.h"
 #include "workspace/imageside.h"
 
@@ -14,7 +15,6 @@
 #include <functional>
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QWidget;
 class TSettingsManager;
@@ -32,7 +32,7 @@ public:
     QAction *NextPictActn() const { return m_next; }
     QAction *PrevPictActn() const { return m_prev; }
     QAction *FileCloseImageFileActn() const { return m_close; }
-    QComboBox *PictFileCombo() const { return m_combo; }
+    TPictFileCombo *PictFileCombo() const { return m_combo; }
     QLabel *PictFileLabel() const { return m_label; }
     QList<QAction *> Actions() const { return {m_open, m_next, m_prev, m_close}; }
     const ImageList &Entries() const { return m_list; }
@@ -96,7 +96,7 @@ private:
     QAction *m_next = nullptr;
     QAction *m_prev = nullptr;
     QAction *m_close = nullptr;
-    QComboBox *m_combo = nullptr;
+    TPictFileCombo *m_combo = nullptr;
     QLabel *m_label = nullptr;
     ImageList m_list;
     TImagePrefetcher m_prefetcher;

@@ -13,6 +13,7 @@
 #include "settings/settingsmanager.h"
 #include "startup/appinfo.h"
 #include "startup/messagebox.h"
+#include "typingaids/scrolllock.h"
 #include "workspace/actionmanager.h"
 #include "workspace/editcommands.h"
 #include "workspace/editorformatting.h"
@@ -226,6 +227,8 @@ void TMainForm::CreateControllers()
             m_editor->setFocus(Qt::OtherFocusReason);
     });
     SetImageSide(m_imageCommands);
+    // Scroll Lock suspends the autotext of the next image.
+    m_imageCommands->SetScrollLockState([] { return ScrollLockOn(); });
 
     // Zoom, brightness, adjustments, mouse modes and start positions of the image pane.
     m_viewCommands = new TImageViewCommands(*m_imgView, *m_settings, this);
@@ -547,6 +550,15 @@ void TMainForm::showEvent(QShowEvent *event)
     if (!m_shown) {
         m_shown = true;
         FormShow();
+    }
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event)
+{
+    TVylMainWindow::resizeEvent(event);
+    if (m_imageCommands) {
+        TPictFileCombo *list = m_imageCommands->PictFileCombo();
+        list->setFixedWidth(PictFileComboWidthFor(width(), list->width()));
     }
 }
 

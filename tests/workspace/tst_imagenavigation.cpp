@@ -237,6 +237,20 @@ private slots:
         QCOMPARE(images.RememberedFolder(), dir);
     }
 
+    void listWidthFollowsTheWindowAndShowsProgress()
+    {
+        MainFormHarness h(QByteArray("[TMainForm]\nShowImageProgress=1\n"));
+        TMainForm &w = h.Show();
+        TPictFileCombo *list = w.ImageCommands().PictFileCombo();
+        QVERIFY(list->ShowProgress());
+        QCOMPARE(list->width(), 231);
+        for (const auto &[windowWidth, listWidth] : {std::pair{1700, 400}, {1000, 350}, {800, 350}, {1600, 400}}) {
+            w.resize(windowWidth, w.height());
+            QApplication::processEvents();
+            QCOMPARE(list->width(), listWidth);
+        }
+    }
+
     void nextImageFromTheBackgroundKeepsRotationAndInversion()
     {
         MainFormHarness h;
