@@ -39,6 +39,12 @@ TFileStamp TFileStamp::Of(const QString &path)
     return stamp;
 }
 
+namespace {
+// Measured with bench_imagestep: the drawn frame after "&Next image" takes a few
+// milliseconds; a decode started at once on a two-core machine makes it slower.
+constexpr std::chrono::milliseconds StartDelay(15);
+}
+
 TImagePrefetcher::TImagePrefetcher() = default;
 
 TImagePrefetcher::~TImagePrefetcher()
@@ -83,14 +89,11 @@ bool TImagePrefetcher::Idle() const
     return !m_inFlight && NextToDecode() < 0;
 }
 
-void TImagePrefetcher::Discard(QImage image)
-{
-    if (!image.isNull())
-        m_discarded.push_back(std::move(image));
-}
-
 void TImagePrefetcher::Request(const QList<TImagePageKey> &pages)
 {
+    // Pixels no longer wanted are freed after the lock is released (about a millisecond
+    // for a 6000x4000 page), here rather than later, so that the bound always holds.
+    std::vector<QImage> dropped;
     {
         std::lock_guard lock(m_mutex);
         QList<TImagePageKey> wanted;
@@ -110,14 +113,14 @@ void TImagePrefetcher::Request(const QList<TImagePageKey> &pages)
             if (m_wanted.contains(m_handedOut->Key) && ReadyIndex(m_handedOut->Key) < 0)
                 m_ready.push_back(std::move(*m_handedOut));
             else
-                Discard(std::move(m_handedOut->Page.Image));
+                dropped.push_back(std::move(m_handedOut->Page.Image));
             m_handedOut.reset();
         }
         for (auto it = m_ready.begin(); it != m_ready.end();) {
             if (m_wanted.contains(it->Key)) {
                 ++it;
             } else {
-                Discard(std::move(it->Page.Image));
+                dropped.push_back(std::move(it->Page.Image));
                 it = m_ready.erase(it);
             }
         }
@@ -126,7 +129,7 @@ void TImagePrefetcher::Request(const QList<TImagePageKey> &pages)
             if (m_wanted.contains(key))
                 failed.append(key);
         m_failed = failed;
-        if (!m_wanted.isEmpty() || !m_discarded.empty())
+        if (!m_wanted.isEmpty())
             EnsureWorker();
     }
     m_wake.notify_all();
@@ -152,37 +155,27 @@ std::optional<TPrefetchedPage> TImagePrefetcher::Take(const QString &file, int p
     lock.unlock();
 
     // The file may have been rewritten, replaced or removed since it was read.
-    if (!(TFileStamp::Of(file) == entry.Stamp)) {
-        lock.lock();
-        Discard(std::move(entry.Page.Image));
-        lock.unlock();
-        m_wake.notify_all();
+    if (!(TFileStamp::Of(file) == entry.Stamp))
         return std::nullopt;
-    }
     lock.lock();
-    if (m_handedOut)
-        Discard(std::move(m_handedOut->Page.Image));
+    // The page handed out before is freed on return, outside the lock.
+    std::optional<Entry> previous = std::move(m_handedOut);
     m_handedOut = entry;
     ++m_pagesHandedOut;
     lock.unlock();
-    m_wake.notify_all();
     return std::move(entry.Page);
 }
 
 void TImagePrefetcher::Clear()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_wanted.clear();
-        m_failed.clear();
-        for (Entry &entry : m_ready)
-            Discard(std::move(entry.Page.Image));
-        m_ready.clear();
-        if (m_handedOut)
-            Discard(std::move(m_handedOut->Page.Image));
-        m_handedOut.reset();
-    }
-    m_wake.notify_all();
+    // Declared before the lock: the pixels are freed after it is released.
+    std::vector<Entry> dropped;
+    std::optional<Entry> handedOut;
+    std::lock_guard lock(m_mutex);
+    m_wanted.clear();
+    m_failed.clear();
+    dropped.swap(m_ready);
+    handedOut.swap(m_handedOut);
 }
 
 void TImagePrefetcher::SetEnabled(bool enabled)
@@ -235,18 +228,18 @@ void TImagePrefetcher::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_discarded.empty() || NextToDecode() >= 0; });
+        m_wake.wait(lock, [this] { return m_stop || NextToDecode() >= 0; });
         if (m_stop)
             break;
-        if (!m_discarded.empty()) {
-            std::vector<QImage> trash;
-            trash.swap(m_discarded);
-            lock.unlock();
-            trash.clear();
-            lock.lock();
+        // A short pause before each decode: the step that made the request draws its frame
+        // without the decode competing for the processor, and a request replaced at once
+        // (keys held down) starts no decode at all.
+        if (m_wake.wait_for(lock, StartDelay, [this] { return m_stop; }))
+            break;
+        const int next = NextToDecode();
+        if (next < 0)
             continue;
-        }
-        const TImagePageKey key = m_wanted[NextToDecode()];
+        const TImagePageKey key = m_wanted[next];
         m_inFlight = key;
         ++m_decodesStarted;
         lock.unlock();

@@ -102,11 +102,9 @@ private:
     int NextToDecode() const;
     bool Idle() const;
     int ReadyIndex(const TImagePageKey &key) const;
-    // Hands pixels to the worker to be freed there: releasing a large picture is not free.
-    void Discard(QImage image);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;          // the worker: work, pixels to free, or stop
+    std::condition_variable m_wake;          // the worker: work to do, or stop
     mutable std::condition_variable m_done;  // a decode ended
     std::thread m_worker;
     bool m_stop = false;
@@ -118,7 +116,6 @@ private:
     std::optional<Entry> m_handedOut;
     QList<TImagePageKey> m_failed;
     std::optional<TImagePageKey> m_inFlight;
-    std::vector<QImage> m_discarded;
     int m_decodesStarted = 0;
     int m_pagesHandedOut = 0;
 };
