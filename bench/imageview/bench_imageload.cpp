@@ -1,6 +1,7 @@
 // Loading a 6000 x 4000 JPEG photograph: our loader, the reduced first-frame preview,
 // Qt's reader and the djpeg program on the same file in the same run.
 //   build-*/bench/bench_imageload --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "benchimages.h"
 #include "imageview/imageformats.h"
 
 #include <QDir>
@@ -14,8 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -83,14 +82,6 @@ void BM_QImageReader(benchmark::State &state)
     }
 }
 
-double ChildCpuMilliseconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
 void BM_Djpeg(benchmark::State &state)
 {
     const QString path = BenchJpeg();
@@ -101,12 +92,12 @@ void BM_Djpeg(benchmark::State &state)
     }
     // The CPU column counts only this process; djpeg's own CPU time comes from the
     // children's resource usage, so a busy machine can be told apart from a slow decoder.
-    const double before = ChildCpuMilliseconds();
+    const double before = BenchImages::ChildCpuMilliseconds();
     for (auto _ : state) {
         if (QProcess::execute(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), path}) != 0)
             state.SkipWithError("djpeg failed");
     }
-    state.counters["djpeg_cpu_ms"] = benchmark::Counter((ChildCpuMilliseconds() - before) / double(state.iterations()));
+    state.counters["djpeg_cpu_ms"] = benchmark::Counter((BenchImages::ChildCpuMilliseconds() - before) / double(state.iterations()));
 }
 
 }

@@ -5,17 +5,13 @@
 //   bench/bench_imgview --benchmark_filter=Repaint            cached and first, 7 filters x 3 zooms
 //   bench/bench_imgview --benchmark_filter=Scroll             25-pixel steps at a fixed zoom
 //   bench/bench_imgview --benchmark_filter=Adjust             all four draw-time adjustments
+#include "benchimages.h"
 #include "imageview/imgview.h"
 #include "startup/messagebox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <cstdlib>
 #include <memory>
@@ -24,37 +20,7 @@ namespace {
 
 constexpr int Bar = 17;
 
-// A photographed page: light paper with a gradient, dark text strokes and sensor noise.
-QImage MakePage(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(99);
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<quint32 *>(image.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            int v = 200 + (x * 30) / w - (y * 40) / h;
-            if ((y / 9) % 8 < 2 && (x / 11) % 6 < 4)
-                v = 50;
-            v += int(rng.bounded(12)) - 6;
-            v = std::clamp(v, 0, 255);
-            row[x] = 0xff000000u | quint32(v) << 16 | quint32(std::max(0, v - 10)) << 8 | quint32(std::max(0, v - 35));
-        }
-    }
-    return image;
-}
-
-QString BigJpeg()
-{
-    static const QString path = [] {
-        const QString dir = QDir::tempPath() + QStringLiteral("/quillora-bench-imgview");
-        QDir().mkpath(dir);
-        const QString file = dir + QStringLiteral("/page-6000x4000.jpg");
-        if (!QFileInfo::exists(file))
-            MakePage(6000, 4000).save(file, "JPEG", 90);
-        return file;
-    }();
-    return path;
-}
+using BenchImages::BigJpeg;
 
 std::unique_ptr<TVylImgView> MakeView()
 {
@@ -91,17 +57,14 @@ void ShowAt(TVylImgView &view, int zoom, TStretchFilter filter)
 
 void BM_Djpeg(benchmark::State &state)
 {
-    const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+    const QString djpeg = BenchImages::DjpegPath();
     if (djpeg.isEmpty()) {
         state.SkipWithError("djpeg not found");
         return;
     }
     const QString file = BigJpeg();
     for (auto _ : state) {
-        QProcess p;
-        p.start(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), file});
-        p.waitForFinished(-1);
-        if (p.exitCode() != 0)
+        if (!BenchImages::RunDjpeg(djpeg, file))
             state.SkipWithError("djpeg failed");
     }
 }
