@@ -192,6 +192,12 @@ bool ImagePaneCommands::PrepareImageEntry(int &index, bool backwards)
     return false;
 }
 
+void ImagePaneCommands::DeleteExtractedPdfImages()
+{
+    // Page images exist only once pdf pages can be extracted; until then there is
+    // nothing of ours in the list to delete.
+}
+
 void ImagePaneCommands::ShowPdfWarning()
 {
     ShowMessage(_("Ghostscript 32 bits is not installed on your computer.\nQuillora cannot use pdf files without "
@@ -225,7 +231,9 @@ void ImagePaneCommands::GoToImageEntry(int index, bool forward, bool insertAutot
 bool ImagePaneCommands::OpenImageByPath(const QString &path)
 {
     const QString file = QFileInfo(path).absoluteFilePath();
-    // (Deleting extracted pdf pages on a change of folder comes with the pdf extraction.)
+    // 1. Pages extracted from a pdf of the old folder go when the folder changes.
+    if (m_settings.DeleteAfterDirectoryChange() && FolderOf(file) != FolderOf(m_settings.LastPictFile()))
+        DeleteExtractedPdfImages();
     if (FileExtension(file) == QLatin1String("pdf")) {
         if (!m_ghostscript) {
             ShowPdfWarning();

@@ -66,6 +66,8 @@ public:
     void ToggleLeftRightPage();
     // Makes the entry loadable; false stops the step (a pdf without the pdf library).
     bool PrepareImageEntry(int &index, bool backwards);
+    // Deletes the page images extracted from pdf files of the list (from disk and list).
+    void DeleteExtractedPdfImages();
     // The folder the open dialog starts in while no image is open.
     QString RememberedFolder() const { return m_rememberedFolder; }
     // The autotext flag of the latest image request.
