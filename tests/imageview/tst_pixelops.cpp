@@ -1,8 +1,11 @@
 #include "imageview/pixelops.h"
+#include "imagewords.h"
 #include "testenv.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+using ImageWords::Px;
 
 namespace {
 
@@ -25,10 +28,6 @@ QImage Filled(int w, int h, quint32 pixel)
     return image;
 }
 
-quint32 Px(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
-}
 
 void SetPx(QImage &image, int x, int y, quint32 v)
 {
@@ -40,31 +39,7 @@ quint32 Grey(int a, int v)
     return (quint32(a) << 24) | (quint32(v) << 16) | (quint32(v) << 8) | quint32(v);
 }
 
-// Compares whole images word by word and names the first difference.
-bool SameWords(const QImage &a, const QImage &b, QString *where)
-{
-    if (a.size() != b.size()) {
-        *where = QStringLiteral("sizes differ");
-        return false;
-    }
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (Px(a, x, y) != Px(b, x, y)) {
-                *where = QStringLiteral("(%1, %2): %3 vs %4")
-                             .arg(x)
-                             .arg(y)
-                             .arg(Px(a, x, y), 8, 16, QLatin1Char('0'))
-                             .arg(Px(b, x, y), 8, 16, QLatin1Char('0'));
-                return false;
-            }
-    return true;
-}
 
-#define COMPARE_WORDS(a, b)                                                                                  \
-    do {                                                                                                     \
-        QString where_;                                                                                      \
-        QVERIFY2(SameWords(a, b, &where_), qPrintable(where_));                                              \
-    } while (0)
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "imageview/resampler.h"
+#include "imagewords.h"
 #include "testenv.h"
 
 #include <QRandomGenerator>
@@ -8,6 +9,9 @@
 
 Q_DECLARE_METATYPE(TStretchFilter)
 
+using ImageWords::Px;
+using ImageWords::SameWords;
+
 namespace {
 
 const TStretchFilter kFilters[] = {TStretchFilter::sfNearest, TStretchFilter::sfDraft,   TStretchFilter::sfLinear,
@@ -15,10 +19,6 @@ const TStretchFilter kFilters[] = {TStretchFilter::sfNearest, TStretchFilter::sf
                                    TStretchFilter::sfMitchell};
 const char *const kFilterNames[] = {"nearest", "draft", "linear", "cosine", "spline", "lanczos", "mitchell"};
 
-quint32 Px(const QImage &image, int x, int y)
-{
-    return reinterpret_cast<const quint32 *>(image.constScanLine(y))[x];
-}
 
 // A noisy but mostly smooth picture with full-range jumps, so negative lobes overshoot
 // and the clamps are exercised.
@@ -39,30 +39,7 @@ QSize ScaledSize(const QImage &image, double scale)
     return QSize(int(std::nearbyint(image.width() * scale)), int(std::nearbyint(image.height() * scale)));
 }
 
-bool SameWords(const QImage &a, const QImage &b, QString *where)
-{
-    if (a.size() != b.size()) {
-        *where = QStringLiteral("sizes differ: %1x%2 vs %3x%4").arg(a.width()).arg(a.height()).arg(b.width()).arg(b.height());
-        return false;
-    }
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (Px(a, x, y) != Px(b, x, y)) {
-                *where = QStringLiteral("(%1, %2): %3 vs %4")
-                             .arg(x)
-                             .arg(y)
-                             .arg(Px(a, x, y), 8, 16, QLatin1Char('0'))
-                             .arg(Px(b, x, y), 8, 16, QLatin1Char('0'));
-                return false;
-            }
-    return true;
-}
 
-#define COMPARE_WORDS(a, b)                                                                                  \
-    do {                                                                                                     \
-        QString where_;                                                                                      \
-        QVERIFY2(SameWords(a, b, &where_), qPrintable(where_));                                              \
-    } while (0)
 
 void AddFilterRows()
 {
