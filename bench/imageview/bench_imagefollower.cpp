@@ -40,29 +40,43 @@ void SendEnter(QWidget *editor)
     QApplication::sendEvent(editor, &release);
 }
 
+// A page of 2480x3508 in a 1000x800 view beside the editor, the band 60 high at 200,
+// and the default settings (NumPixels2Move 25).
+struct Bench
+{
+    IniStorage storage;
+    TSettingsManager settings{storage, nullptr, nullptr};
+    QWidget window;
+    TVylImgView *view = new TVylImgView;
+    TVylRichEdit *editor = new TVylRichEdit;
+
+    explicit Bench(bool bandShown)
+    {
+        settings.LoadGlobalSettings();
+        settings.LoadProjectSettings();
+        auto *layout = new QHBoxLayout(&window);
+        view->SetCentered(false);
+        view->setFixedSize(1000, 800);
+        editor->setFixedSize(700, 800);
+        layout->addWidget(view);
+        layout->addWidget(editor);
+        window.show();
+        QApplication::processEvents();
+        view->AssignPicture(PageLike(2480, 3508));
+        view->SetRulerHeight(60);
+        view->SetRulerOffset(200);
+        view->SetRulerVisible(bandShown);
+    }
+};
+
 // range(0): 1 = band shown.
 void BM_EnterFrame(benchmark::State &state)
 {
-    IniStorage storage;
-    TSettingsManager settings(storage, nullptr, nullptr);
-    settings.LoadGlobalSettings();
-    settings.LoadProjectSettings();
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *view = new TVylImgView;
-    view->SetCentered(false);
-    view->setFixedSize(1000, 800);
-    auto *editor = new TVylRichEdit;
-    editor->setFixedSize(700, 800);
-    layout->addWidget(view);
-    layout->addWidget(editor);
-    window.show();
-    QApplication::processEvents();
-    view->AssignPicture(PageLike(2480, 3508));
-    view->SetRulerHeight(60);
-    view->SetRulerOffset(200);
-    view->SetRulerVisible(state.range(0) != 0);
-    TImageFollower follower(*editor, *view, settings);
+    Bench b(state.range(0) != 0);
+    TVylImgView *view = b.view;
+    TVylRichEdit *editor = b.editor;
+    QWidget &window = b.window;
+    TImageFollower follower(*editor, *view, b.settings);
     editor->setFocus();
     for (int i = 0; i < 30; ++i)
         editor->insertPlainText(QStringLiteral("A paragraph of transcribed text that wraps over two lines in the editor.\n"));
@@ -93,26 +107,10 @@ BENCHMARK(BM_EnterFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseReal
 // The Enter alone (picture moved, paragraph inserted, view composed), without the window repaint.
 void BM_EnterComposed(benchmark::State &state)
 {
-    IniStorage storage;
-    TSettingsManager settings(storage, nullptr, nullptr);
-    settings.LoadGlobalSettings();
-    settings.LoadProjectSettings();
-    QWidget window;
-    auto *layout = new QHBoxLayout(&window);
-    auto *view = new TVylImgView;
-    view->SetCentered(false);
-    view->setFixedSize(1000, 800);
-    auto *editor = new TVylRichEdit;
-    editor->setFixedSize(700, 800);
-    layout->addWidget(view);
-    layout->addWidget(editor);
-    window.show();
-    QApplication::processEvents();
-    view->AssignPicture(PageLike(2480, 3508));
-    view->SetRulerHeight(60);
-    view->SetRulerOffset(200);
-    view->SetRulerVisible(true);
-    TImageFollower follower(*editor, *view, settings);
+    Bench b(true);
+    TVylImgView *view = b.view;
+    TVylRichEdit *editor = b.editor;
+    TImageFollower follower(*editor, *view, b.settings);
     int n = 0;
     for (auto _ : state) {
         if (++n % 100 == 0) {
