@@ -299,6 +299,12 @@ private slots:
         QTest::keyClick(&w, Qt::Key_F6);
         QCOMPARE(w.Settings().LastPictFile(), dir + "/b.png");
         QCOMPARE(view->VertImagePos(), 150);
+        // The top of either page is that position too.
+        for (int key : {Qt::Key_F5, Qt::Key_F6}) {
+            view->ScrollToBottom();
+            QTest::keyClick(&w, Qt::Key(key), Qt::ShiftModifier);
+            QCOMPARE(view->VertImagePos(), 150);
+        }
     }
 
     void wholeWidthScrollsToTheMiddle()
@@ -546,6 +552,25 @@ private slots:
         QVERIFY(follower.CaretDisplayLine() > line);
         QCOMPARE(follower.LastCaretLine(), follower.CaretDisplayLine());
         QCOMPARE(w.ImgView()->VertImagePos(), pos);
+    }
+
+    void everyCommandIsHarmlessWithoutAnImage()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        QVERIFY(w.ImgView()->BitmapEmpty());
+        for (QAction *action : w.ViewCommands().Actions())
+            action->trigger();
+        const QPoint at = w.ImgView()->rect().center();
+        for (Qt::KeyboardModifiers mods : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                           Qt::KeyboardModifiers(Qt::ControlModifier),
+                                           Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)})
+            wheel(w.ImgView(), at, 120, mods);
+        QTest::mousePress(w.ImgView(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(w.ImgView(), at + QPoint(30, 30));
+        QTest::mouseRelease(w.ImgView(), Qt::LeftButton, {}, at + QPoint(30, 30));
+        QVERIFY(w.ImgView()->BitmapEmpty());
+        QVERIFY(h.messages.isEmpty());
     }
 
     void newImagesStartPlainWhenSettingsAreNotRemembered()
