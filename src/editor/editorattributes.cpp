@@ -541,6 +541,7 @@ void TParaAttributes::SetNumbering(int kind)
         if (whole && !target) {
             QTextListFormat lf = whole->format();
             lf.setStyle(listStyleFor(kind));
+            lf.setIndent(0);
             lf.setProperty(NumberingKind, kind);
             if (kind >= 2 && !lf.hasProperty(QTextFormat::ListNumberSuffix))
                 lf.setNumberSuffix(QStringLiteral("."));
@@ -571,13 +572,15 @@ void TParaAttributes::SetNumbering(int kind)
     }
 
     for (const QTextBlock &b : blocks) {
-        QTextBlockFormat f = b.blockFormat();
+        const QTextBlockFormat old = b.blockFormat();
+        QTextBlockFormat f = old;
         const int left = leftIndent(f);
         if (kind == 0 && left != 0)
             setLeftIndent(f, 0);
         else if (kind != 0 && left < 10)
             setLeftIndent(f, 10);
-        else
+        placeFirstLine(f); // joined or left a list
+        if (f == old)
             continue;
         cursor.setPosition(b.position());
         cursor.setBlockFormat(f);

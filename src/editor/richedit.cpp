@@ -330,6 +330,8 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     painter.scale(z, z);
     painter.setClipRect(clip);
     document()->documentLayout()->draw(&painter, context);
+    TextDecorations::PaintListMarkers(painter, document(), visible, context.palette,
+                                      hasFocus() ? QPalette::Active : QPalette::Inactive, cursor);
     TextDecorations::PaintListNumbers(painter, document(), visible, context.palette,
                                       hasFocus() ? QPalette::Active : QPalette::Inactive, cursor);
     TextDecorations::PaintDoubleUnderlines(painter, document(), visible, palette().brush(QPalette::Text));
@@ -552,7 +554,25 @@ void TVylRichEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+    PlaceParagraphLeftList();
     RestartCaretBlink();
+}
+
+void TVylRichEdit::PlaceParagraphLeftList()
+{
+    // Qt's own keys (Backspace at the start of a list item) take a paragraph out
+    // of its list without going through the attribute model; its first line then
+    // goes back to its own first indent, in the same undo step.
+    const QTextBlock block = textCursor().block();
+    const QTextBlockFormat old = block.blockFormat();
+    if (block.textList() || !old.hasProperty(QTextFormat::ListStyle))
+        return;
+    QTextBlockFormat placed = old;
+    TextFormat::placeFirstLine(placed);
+    QTextCursor cursor(block);
+    cursor.joinPreviousEditBlock();
+    cursor.setBlockFormat(placed);
+    cursor.endEditBlock();
 }
 
 void TVylRichEdit::changeEvent(QEvent *event)

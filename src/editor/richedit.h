@@ -171,6 +171,8 @@ private:
     void FixVerticalRange();
     void PageUpDown(bool down, bool select);
     void RestartCaretBlink();
+    // A paragraph the last key took out of its list gets a plain first line again.
+    void PlaceParagraphLeftList();
     void UpdateCaret();
 
     QObject *m_control = nullptr;

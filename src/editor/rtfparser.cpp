@@ -616,6 +616,12 @@ void Parser::applyParagraphFormat()
         if (!key.isEmpty())
             m_textLists.insert(key, want);
     }
+    if (kind > 0) {
+        // In its list now: the first line and the marker go where a list puts them.
+        QTextBlockFormat placed = m_cursor.blockFormat();
+        TextFormat::placeFirstLine(placed);
+        m_cursor.setBlockFormat(placed);
+    }
     if (p.listOverride <= 0 && p.pnKind > 0) {
         m_lastPnList = want;
         m_lastPnKind = kind;

@@ -51,6 +51,57 @@ QList<QAbstractTextDocumentLayout::Selection> UrlSelections(QTextDocument *docum
     return selections;
 }
 
+TListMarker ListMarker(QTextDocument *document, const QTextBlock &block)
+{
+    TListMarker marker;
+    const QTextList *list = block.textList();
+    const QTextBlockFormat format = block.blockFormat();
+    if (!list || !markerDrawnByEditor(format))
+        return marker;
+    const QTextLayout *textLayout = block.layout();
+    if (!textLayout || textLayout->lineCount() == 0)
+        return marker;
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    marker.Font = QFont(QTextCursor(block).charFormat().font(), layout->paintDevice());
+    const QFontMetricsF metrics(marker.Font);
+    marker.Text = numberingKind(list->format()) < 2 ? QString(QChar(0x2022))
+                                                     : ListItemText(list->format(), ListItemNumber(block));
+    // The first line starts at Qt's text indent from the text's left edge; the
+    // marker at the paragraph's own first indent from there.
+    const QTextLine line = textLayout->lineAt(0);
+    const QPointF origin = layout->blockBoundingRect(block).topLeft();
+    const double left = std::max<double>(origin.x(), origin.x() + line.x() - format.textIndent() +
+                                                         PointsToPixels(firstIndent(format)));
+    const double baseline = origin.y() + line.y() + line.ascent();
+    marker.Baseline = QPointF(left, baseline);
+    marker.Rect = QRectF(left, baseline - metrics.ascent(), metrics.horizontalAdvance(marker.Text), metrics.height());
+    return marker;
+}
+
+void PaintListMarkers(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
+                      const QPalette &palette, QPalette::ColorGroup group, const QTextCursor &selection)
+{
+    for (const QTextBlock &b : blocks) {
+        const TListMarker marker = ListMarker(document, b);
+        if (marker.Text.isEmpty())
+            continue;
+        const bool selected = selection.hasSelection() && selection.selectionStart() <= b.position() &&
+                              selection.selectionEnd() > b.position();
+        QBrush foreground = QTextCursor(b).charFormat().foreground();
+        if (selected) {
+            painter.fillRect(marker.Rect, palette.brush(group, QPalette::Highlight));
+            foreground = palette.brush(group, QPalette::HighlightedText);
+        } else if (foreground.style() == Qt::NoBrush) {
+            foreground = palette.brush(QPalette::Text);
+        }
+        painter.save();
+        painter.setPen(QPen(foreground, 0));
+        painter.setFont(marker.Font);
+        painter.drawText(marker.Baseline, marker.Text);
+        painter.restore();
+    }
+}
+
 void PaintListNumbers(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
                       const QPalette &palette, QPalette::ColorGroup group, const QTextCursor &selection)
 {
@@ -59,7 +110,8 @@ void PaintListNumbers(QPainter &painter, QTextDocument *document, const QList<QT
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     for (const QTextBlock &b : blocks) {
         const QTextList *list = b.textList();
-        if (!list || numberingStart(list->format()) == 1 || numberingKind(list->format()) < 2)
+        if (!list || numberingStart(list->format()) == 1 || numberingKind(list->format()) < 2 ||
+            markerDrawnByEditor(b.blockFormat()))
             continue;
         const QTextLayout *textLayout = b.layout();
         if (!textLayout || textLayout->lineCount() == 0)

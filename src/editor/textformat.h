@@ -150,15 +150,19 @@ inline int rightIndent(const QTextBlockFormat &f) { return pointProperty(f, Righ
 inline int spaceBefore(const QTextBlockFormat &f) { return pointProperty(f, SpaceBeforePt, f.topMargin()); }
 inline int spaceAfter(const QTextBlockFormat &f) { return pointProperty(f, SpaceAfterPt, f.bottomMargin()); }
 
+inline void placeFirstLine(QTextBlockFormat &f);
+
 inline void setFirstIndent(QTextBlockFormat &f, int points)
 {
     f.setProperty(FirstIndentPt, points);
     f.setTextIndent(PointsToPixels(points));
+    placeFirstLine(f);
 }
 inline void setLeftIndent(QTextBlockFormat &f, int points)
 {
     f.setProperty(LeftIndentPt, points);
     f.setLeftMargin(PointsToPixels(points));
+    placeFirstLine(f);
 }
 inline void setRightIndent(QTextBlockFormat &f, int points)
 {
@@ -258,6 +262,62 @@ inline void setTabStops(QTextBlockFormat &f, QList<TabStop> stops)
 }
 
 // ---- numbering ---------------------------------------------------------------
+//
+// Lists are placed as word processors place them: the text of a list paragraph
+// starts at its left indent and the marker (bullet or number) at left indent +
+// first indent. Qt would add the list's own indent (indent level x indentWidth)
+// on top of the block's left margin and draw the marker just before the first
+// line's text, so:
+// - every list format has indent 0, the block's left margin alone is the left indent;
+// - a paragraph in a list carries QTextFormat::ListStyle = ListStyleUndefined in
+//   its block format, which keeps Qt from drawing the marker; the editor draws it
+//   at left indent + first indent (TextDecorations::PaintListMarkers). The list
+//   format keeps its real style.
+// - Qt's first-line indent (textIndent) of a list paragraph is where the text after
+//   the marker starts, relative to the left indent: 0 for a hanging first line
+//   (first indent below 0), otherwise the next default tab stop past the marker
+//   (stops every ListTabPt from the text's left edge), as a tab after the marker
+//   goes there. FirstIndentPt always holds the paragraph's own first indent, which
+//   is what the attribute records, the ruler and the RTF writer use.
+// placeFirstLine() brings textIndent and the ListStyle mark in line with the list
+// membership; it runs whenever an indent is set and whenever a paragraph joins or
+// leaves a list.
+
+// Distance of the default tab stops used after a list marker (half an inch).
+constexpr int ListTabPt = 36;
+
+// Qt's textIndent, in pixels, of a list paragraph with these indents (see above).
+inline double listTextIndent(int leftPt, int firstPt)
+{
+    if (firstPt < 0)
+        return 0;
+    const int marker = std::max(0, leftPt + firstPt);
+    const int next = (marker / ListTabPt + 1) * ListTabPt;
+    return PointsToPixels(next - leftPt);
+}
+
+// True when the editor draws the marker of this list paragraph itself.
+inline bool markerDrawnByEditor(const QTextBlockFormat &f)
+{
+    return f.objectIndex() >= 0 && f.hasProperty(QTextFormat::ListStyle) &&
+           f.intProperty(QTextFormat::ListStyle) == QTextListFormat::ListStyleUndefined;
+}
+
+inline void placeFirstLine(QTextBlockFormat &f)
+{
+    const bool inList = f.objectIndex() >= 0;
+    if (!inList) {
+        f.clearProperty(QTextFormat::ListStyle);
+        if (f.hasProperty(FirstIndentPt))
+            f.setTextIndent(PointsToPixels(f.intProperty(FirstIndentPt)));
+        return;
+    }
+    // The exact values first: textIndent stops being the first indent here.
+    const int first = firstIndent(f);
+    f.setProperty(FirstIndentPt, first);
+    f.setTextIndent(listTextIndent(leftIndent(f), first));
+    f.setProperty(QTextFormat::ListStyle, int(QTextListFormat::ListStyleUndefined));
+}
 
 inline QTextListFormat::Style listStyleFor(int kind)
 {
@@ -302,6 +362,7 @@ inline QTextListFormat listFormat(int kind, int start = 1)
 {
     QTextListFormat f;
     f.setStyle(listStyleFor(kind));
+    f.setIndent(0); // the block's left margin is the whole left indent
     f.setProperty(NumberingKind, kind);
     f.setProperty(NumberingStart, start);
     if (kind >= 2)

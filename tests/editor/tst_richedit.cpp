@@ -1,5 +1,8 @@
 #include "editor/formatcommands.h"
 #include "editor/richedit.h"
+#include "editor/rtfreader.h"
+#include "editor/rtfwriter.h"
+#include "editor/textdecorations.h"
 #include "testenv.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QTextLayout>
+#include <QTextList>
 #include <QtTest>
 
 namespace {
@@ -96,6 +100,9 @@ private slots:
     void undoRedo();
     void pictures();
     void numberingStartShown();
+    void listPlacement_data();
+    void listPlacement();
+    void listLeftByBackspace();
     void doubleUnderlineShown();
     void tabLeadersShown_data();
     void tabLeadersShown();
@@ -602,6 +609,183 @@ void TestRichEdit::numberingStartShown()
     QVERIFY(InkBox(first).isValid());
     QCOMPARE(first, second);
     QVERIFY(markerOf(1, 0) != second);
+}
+
+namespace {
+
+// A document with one list paragraph and a plain one after it, as Word and
+// WordPad write them.
+QByteArray ListRtf(const QByteArray &paragraph)
+{
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fcharset2 Symbol;}}\n"
+           "{\\*\\listtable{\\list\\listtemplateid1\\listhybrid{\\listlevel\\levelnfc23\\levelnfcn23\\leveljc0"
+           "\\leveljcn0\\levelfollow0\\levelstartat1{\\leveltext\\'01\\u-3913 ?;}{\\levelnumbers;}\\f1\\fi-360\\li720}"
+           "{\\listname ;}\\listid100}\n"
+           "{\\list\\listtemplateid2\\listhybrid{\\listlevel\\levelnfc0\\levelnfcn0\\leveljc0\\leveljcn0\\levelfollow0"
+           "\\levelstartat3{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}{\\listname ;}\\listid200}}\n"
+           "{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}"
+           "{\\listoverride\\listid200\\listoverridecount0\\ls2}}\n"
+           "\\pard\\plain\\f0\\fs24" + paragraph + " Tall trees stand along the old road to the mill, "
+           "and the miller counts the sacks of grain each evening by lamplight.\\par\n"
+           "\\pard\\plain\\f0\\fs24 After the list.\\par}";
+}
+
+// The leftmost pixel darker than mid grey in rows top..bottom of image, from x on; -1 when none.
+int FirstInk(const QImage &image, int top, int bottom, int from = 0)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    for (int x = std::max(0, from); x < img.width(); ++x)
+        for (int y = std::max(0, top); y <= bottom && y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+void TestRichEdit::listPlacement_data()
+{
+    QTest::addColumn<QByteArray>("paragraph"); // RTF of the list paragraph; empty: made with a command
+    QTest::addColumn<int>("command");          // 1 bullets, 2 numbering
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("left");  // points
+    QTest::addColumn<int>("first"); // points
+    QTest::addColumn<double>("textX");   // pixels from the text area's left edge, first line
+    QTest::addColumn<double>("markerX");
+
+    // Word: the marker at left + first indent, the text at the left indent.
+    QTest::newRow("bullet ls li720 fi-360")
+        << QByteArray("{\\listtext\\pard\\plain\\f1\\'b7\\tab}\\ls1\\li720\\fi-360") << 0 << 1 << 1 << 36 << -18
+        << 48.0 << 24.0;
+    QTest::newRow("numbered ls li720 fi-360")
+        << QByteArray("{\\listtext\\pard\\plain 3.\\tab}\\ls2\\li720\\fi-360") << 0 << 2 << 3 << 36 << -18 << 48.0
+        << 24.0;
+    // WordPad: the same with the old paragraph numbering.
+    QTest::newRow("bullet pn li720 fi-360")
+        << QByteArray("{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\fi-360\\li720") << 0
+        << 1 << 1 << 36 << -18 << 48.0 << 24.0;
+    // No hanging indent: the marker at the left indent, the first line's text at
+    // the next default tab stop (36 pt), the lines after it at the left indent.
+    QTest::newRow("bullet pn li360 fi0")
+        << QByteArray("{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}\\li360") << 0 << 1
+        << 1 << 18 << 0 << 48.0 << 24.0;
+    QTest::newRow("numbered pn li360 fi0")
+        << QByteArray("{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}\\li360") << 0
+        << 2 << 1 << 18 << 0 << 48.0 << 24.0;
+    // The editor's own commands give a left indent of 10 pt.
+    QTest::newRow("bullet command") << QByteArray() << 1 << 1 << 1 << 10 << 0 << 48.0 << 40.0 / 3;
+    QTest::newRow("numbering command") << QByteArray() << 2 << 2 << 1 << 10 << 0 << 48.0 << 40.0 / 3;
+}
+
+void TestRichEdit::listPlacement()
+{
+    QFETCH(QByteArray, paragraph);
+    QFETCH(int, command);
+    QFETCH(int, kind);
+    QFETCH(int, start);
+    QFETCH(int, left);
+    QFETCH(int, first);
+    QFETCH(double, textX);
+    QFETCH(double, markerX);
+
+    TVylRichEdit &e = *m_editor;
+    e.clearFocus();
+    e.resize(500, 300);
+    RtfReader reader;
+    QVERIFY(reader.read(ListRtf(paragraph), e.document()));
+    if (command != 0) {
+        e.SetSelection(0, 0);
+        TParaAttributes p = e.Paragraph();
+        if (command == 1)
+            FormatCommands::ToggleBullets(p);
+        else
+            FormatCommands::SetNumberingKind(p, 2);
+    }
+    e.SetSelection(e.TextLength(), e.TextLength());
+
+    const QTextBlock block = e.document()->firstBlock();
+    QVERIFY(block.textList());
+    TParaAttributes p = e.Paragraph();
+    e.SetSelection(0, 0);
+    QCOMPARE(p.LeftIndent(), left);
+    QCOMPARE(p.FirstIndent(), first);
+    QCOMPARE(p.Numbering(), kind);
+    QCOMPARE(p.NumberingStart(), start);
+
+    // Where the layout puts the text and where the marker is drawn.
+    QAbstractTextDocumentLayout *layout = e.document()->documentLayout();
+    const QRectF blockRect = layout->blockBoundingRect(block);
+    const QTextLayout *textLayout = block.layout();
+    QVERIFY(textLayout->lineCount() >= 2);
+    const double firstText = textLayout->lineAt(0).cursorToX(0);
+    const double nextLines = textLayout->lineAt(1).x();
+    const TextDecorations::TListMarker marker = TextDecorations::ListMarker(e.document(), block);
+    QVERIFY(!marker.Text.isEmpty());
+    QVERIFY2(std::abs(firstText - textX) <= 1, qPrintable(QString::number(firstText)));
+    QVERIFY2(std::abs(nextLines - TextFormat::PointsToPixels(left)) <= 1, qPrintable(QString::number(nextLines)));
+    QVERIFY2(std::abs(marker.Rect.left() - blockRect.left() - markerX) <= 1,
+             qPrintable(QString::number(marker.Rect.left() - blockRect.left())));
+    QVERIFY(marker.Rect.right() < blockRect.left() + firstText);
+
+    // And on screen: the ink of the first line starts with the marker, and the
+    // text's ink starts at the text's place.
+    const QImage shot = e.viewport()->grab().toImage();
+    const QRect caret = e.CaretRect(block.position());
+    const QRect markerOnScreen = e.DocumentToViewport(marker.Rect).toAlignedRect();
+    const int ink = FirstInk(shot, caret.top(), caret.bottom());
+    QVERIFY2(ink >= markerOnScreen.left() - 1 && ink <= markerOnScreen.left() + 3,
+             qPrintable(QStringLiteral("%1 %2").arg(ink).arg(markerOnScreen.left())));
+    const int textInk = FirstInk(shot, caret.top(), caret.bottom(), markerOnScreen.right() + 2);
+    QVERIFY2(textInk >= caret.left() - 1 && textInk <= caret.left() + 2,
+             qPrintable(QStringLiteral("%1 %2").arg(textInk).arg(caret.left())));
+    // The plain paragraph after the list is not moved.
+    QCOMPARE(layout->blockBoundingRect(block.next()).left() + block.next().layout()->lineAt(0).x(),
+             blockRect.left());
+
+    // Written and read back: the same indents and numbering, the same places.
+    const QByteArray written = RtfWriter().toRtf(e.document());
+    QVERIFY(written.contains("\\li" + QByteArray::number(left * 20)));
+    QCOMPARE(written.contains("\\fi" + QByteArray::number(first * 20)), first != 0);
+    QTextDocument again;
+    QVERIFY(RtfReader().read(written, &again));
+    const QTextBlock back = again.firstBlock();
+    QVERIFY(back.textList());
+    QCOMPARE(TextFormat::leftIndent(back.blockFormat()), left);
+    QCOMPARE(TextFormat::firstIndent(back.blockFormat()), first);
+    QCOMPARE(TextFormat::numberingKind(back.textList()->format()), kind);
+    QCOMPARE(TextFormat::numberingStart(back.textList()->format()), start);
+    QCOMPARE(back.blockFormat().textIndent(), block.blockFormat().textIndent());
+    QCOMPARE(back.blockFormat().leftMargin(), block.blockFormat().leftMargin());
+    QCOMPARE(back.textList()->format().indent(), 0);
+}
+
+void TestRichEdit::listLeftByBackspace()
+{
+    // Backspace at the start of a list item ends its list; the paragraph's first
+    // line goes back to its own first indent, and undo brings the list back.
+    TVylRichEdit &e = *m_editor;
+    e.setFocus();
+    QVERIFY(RtfReader().read(ListRtf("{\\listtext\\pard\\plain\\f1\\'b7\\tab}\\ls1\\li720\\fi-360"), e.document()));
+    e.SetSelection(0, 0);
+    const QTextBlock block = e.document()->firstBlock();
+    QCOMPARE(block.blockFormat().textIndent(), 0.0);
+    QTest::keyClick(&e, Qt::Key_Backspace);
+    QVERIFY(!block.textList());
+    QCOMPARE(block.blockFormat().textIndent(), TextFormat::PointsToPixels(-18));
+    QCOMPARE(e.Paragraph().FirstIndent(), -18);
+    QCOMPARE(e.Paragraph().LeftIndent(), 36);
+    QVERIFY(TextDecorations::ListMarker(e.document(), block).Text.isEmpty());
+    e.undo();
+    QVERIFY(e.document()->firstBlock().textList());
+    QCOMPARE(e.document()->firstBlock().blockFormat().textIndent(), 0.0);
+    // Turning the bullets off with the command does the same.
+    e.SetSelection(0, 0);
+    TParaAttributes p = e.Paragraph();
+    FormatCommands::ToggleBullets(p);
+    QVERIFY(!e.document()->firstBlock().textList());
+    QCOMPARE(e.document()->firstBlock().blockFormat().textIndent(), TextFormat::PointsToPixels(-18));
+    QCOMPARE(p.FirstIndent(), -18);
 }
 
 void TestRichEdit::doubleUnderlineShown()
