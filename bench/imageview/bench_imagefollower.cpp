@@ -5,7 +5,7 @@
 #include "imageview/imgview.h"
 #include "settings/inistorage.h"
 #include "settings/settingsmanager.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -18,11 +18,11 @@
 // image pane is whatever part of a 1600x1000 window it gets (shown in the label).
 #include "benchimages.h"
 #include "imageview/imageformats.h"
-#include "imageview/imagepanecommands.h"
+#include "workspace/imagepanecommands.h"
 #include "imageview/imageprefetch.h"
 #include "imageview/imgview.h"
-#include "startup/appinfo.h"
-#include "startup/messagebox.h"
+#include "common/appinfo.h"
+#include "common/messagebox.h"
 #include "workspace/mainwindow.h"
 
 #include <benchmark/benchmark.h>

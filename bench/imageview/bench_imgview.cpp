@@ -7,7 +7,7 @@
 //   bench/bench_imgview --benchmark_filter=Adjust             all four draw-time adjustments
 #include "benchimages.h"
 #include "imageview/imgview.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Prints VmHWM (peak resident set) and the heap in use (mallinfo2) before the load and after
 // the first frame; the increase of the peak over the baseline is what the view costs.
 #include "imageview/imgview.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "options/translator.h"
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "imageview/highlighterband.h"
 #include "imageview/imgview.h"
 #include "settings/settingsmanager.h"
-#include "workspace/actionmanager.h"
+#include "common/actionmanager.h"
 
 #include <QAction>
 #include <QMenu>

@@ -5,7 +5,7 @@
 #include "imageview/pcdreader.h"
 #include "imageview/pngdecoder.h"
 #include "imageview/psdreader.h"
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,7 +1,7 @@
 #include "imageview/imageprefetch.h"
 
 #include "imageview/imageformats.h"
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "imageview/imgview.h"
 #include "options/translator.h"
 #include "settings/settingsmanager.h"
-#include "workspace/actionmanager.h"
+#include "common/actionmanager.h"
 
 #include <QAction>
 #include <QAbstractItemView>

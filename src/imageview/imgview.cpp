@@ -5,7 +5,7 @@
 #include "imageview/imageprefetch.h"
 #include "imageview/pixelops.h"
 #include "options/translator.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
 #include <QApplication>
 

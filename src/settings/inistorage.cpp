@@ -1,6 +1,6 @@
 #include "settings/inistorage.h"
 
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 
 IniStorage::IniStorage(QString fileName)
     : m_fileName(std::move(fileName))

@@ -5,7 +5,7 @@
 
 #include "options/translator.h"
 #include "settings/inistorage.h"
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 #include "startup/application.h"
 
 #include "options/translator.h"
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 #include "startup/commandline.h"
 #include "startup/configlocator.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 #include "workspace/mainwindow.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "startup/commandline.h"
 
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 
 void ParseCommandLine(const QStringList &arguments, StartupValues &values)
 {

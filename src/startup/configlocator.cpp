@@ -2,7 +2,7 @@
 
 #include "settings/inifile.h"
 #include "options/translator.h"
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 
 #include <QDir>
 #include <QFile>

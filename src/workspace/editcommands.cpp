@@ -1,7 +1,7 @@
 #include "workspace/editcommands.h"
 
 #include "editor/richedit.h"
-#include "workspace/actionmanager.h"
+#include "common/actionmanager.h"
 #include "workspace/findreplace.h"
 #include "workspace/imageside.h"
 #include "workspace/pastespecial.h"

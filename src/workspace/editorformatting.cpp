@@ -4,7 +4,7 @@
 #include "editor/richedit.h"
 #include "options/translator.h"
 #include "settings/settingsmanager.h"
-#include "workspace/actionmanager.h"
+#include "common/actionmanager.h"
 #include "workspace/colorbutton.h"
 #include "workspace/workspaceflags.h"
 

@@ -1,7 +1,7 @@
 #include "workspace/findreplace.h"
 
 #include "options/translator.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // The editor's find and replace dialogs (modeless, one of each, created when
 // first used) and the commands that open them and repeat the last search.
 #include "editor/richedit.h"
-#include "workspace/vylform.h"
+#include "common/vylform.h"
 
 #include <QPointer>
 

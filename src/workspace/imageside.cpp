@@ -1,7 +1,7 @@
 #include "workspace/imageside.h"
 
 #include "imageview/imagelist.h"
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -8,7 +8,7 @@
 // destruction, the caption and the files dropped on it.
 #include "settings/windowplacement.h"
 #include "workspace/textdocuments.h"
-#include "workspace/vylform.h"
+#include "common/vylform.h"
 #include "workspace/workspaceflags.h"
 
 #include <QFont>

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's paste-special dialog: the clipboard's contents offered in each
 // form the editor can take (rich text, HTML, unformatted text, picture).
-#include "workspace/vylform.h"
+#include "common/vylform.h"
 
 #include <QStringList>
 

@@ -5,7 +5,7 @@
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "options/translator.h"
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 
 #include <QApplication>
 #include <QBuffer>

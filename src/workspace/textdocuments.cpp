@@ -9,8 +9,8 @@
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"
-#include "startup/fileutil.h"
-#include "startup/messagebox.h"
+#include "common/fileutil.h"
+#include "common/messagebox.h"
 
 #include <QAction>
 #include <QApplication>

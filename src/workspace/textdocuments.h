@@ -5,7 +5,7 @@
 // the text file with the image being read. The main window creates one,
 // places its actions and its Reopen menu, and answers the few questions that
 // belong to the window through TextDocumentsHost.
-#include "workspace/filedialogs.h"
+#include "common/filedialogs.h"
 #include "workspace/textconverters.h"
 
 #include <QFont>

@@ -6,7 +6,7 @@
 #include "imageview/imageformats.h"
 #include "imageview/imageprefetch.h"
 #include "imageview/imgview.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
 #include <QFile>
 #include <QImageWriter>

@@ -6,7 +6,7 @@
 #include "imageview/pixelops.h"
 #include "imageview/rangebar.h"
 #include "imageview/resampler.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 #include "testenv.h"
 
 #include <QFile>

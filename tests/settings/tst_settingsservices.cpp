@@ -1,6 +1,6 @@
 #include "settings/inistorage.h"
 #include "settings/settingsmanager.h"
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 #include "testenv.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 #include "startup/commandline.h"
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 #include "testenv.h"
 
 class TestCommandLine : public QObject {

@@ -1,5 +1,5 @@
 #include "settings/inifile.h"
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 #include "startup/configlocator.h"
 #include "testenv.h"
 

@@ -2,8 +2,8 @@
 // Runs the real main window in a test: a fresh configuration file per window,
 // every message box answered from a queue and recorded, the window shown and
 // active so that shortcuts reach it.
-#include "startup/appinfo.h"
-#include "startup/messagebox.h"
+#include "common/appinfo.h"
+#include "common/messagebox.h"
 #include "testenv.h"
 #include "workspace/mainwindow.h"
 

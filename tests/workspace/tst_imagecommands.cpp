@@ -7,7 +7,7 @@
 #include "editor/richedit.h"
 #include "imageview/highlighterband.h"
 #include "imageview/imagefollower.h"
-#include "imageview/imagepanecommands.h"
+#include "workspace/imagepanecommands.h"
 #include "imageview/imageviewcommands.h"
 #include "imageview/imgview.h"
 #include "settings/settingsmanager.h"

@@ -4,7 +4,7 @@
 #include "mainformharness.h"
 
 #include "editor/richedit.h"
-#include "imageview/imagepanecommands.h"
+#include "workspace/imagepanecommands.h"
 #include "imageview/imgview.h"
 #include "imageview/pixelops.h"
 #include "settings/settingsmanager.h"

@@ -10,7 +10,7 @@
 #include "settings/settingsmanager.h"
 #include "workspace/colorbutton.h"
 #include "workspace/editorformatting.h"
-#include "workspace/filedialogs.h"
+#include "common/filedialogs.h"
 #include "workspace/imageside.h"
 
 #include <QAction>

@@ -8,9 +8,9 @@
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 #include "testenv.h"
-#include "workspace/filedialogs.h"
+#include "common/filedialogs.h"
 #include "workspace/textconverters.h"
 #include "workspace/textdocuments.h"
 

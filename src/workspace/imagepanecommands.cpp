@@ -1,12 +1,12 @@
-#include "imageview/imagepanecommands.h"
+#include "workspace/imagepanecommands.h"
 
 #include "imageview/imgview.h"
 #include "options/translator.h"
 #include "settings/settingsmanager.h"
-#include "startup/fileutil.h"
-#include "startup/messagebox.h"
-#include "workspace/actionmanager.h"
-#include "workspace/filedialogs.h"
+#include "common/fileutil.h"
+#include "common/messagebox.h"
+#include "common/actionmanager.h"
+#include "common/filedialogs.h"
 #include "workspace/textdocuments.h"
 
 #include <QAction>

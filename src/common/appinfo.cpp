@@ -1,4 +1,4 @@
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "workspace/filedialogs.h"
+#include "common/filedialogs.h"
 
 #include "options/translator.h"
 

@@ -1,6 +1,6 @@
-#include "startup/messagebox.h"
+#include "common/messagebox.h"
 
-#include "startup/appinfo.h"
+#include "common/appinfo.h"
 
 #include <QApplication>
 

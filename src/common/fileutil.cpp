@@ -1,4 +1,4 @@
-#include "startup/fileutil.h"
+#include "common/fileutil.h"
 
 QString FileExtension(const QString &fileName)
 {

@@ -1,4 +1,4 @@
-#include "workspace/vylform.h"
+#include "common/vylform.h"
 
 #include <QFontDatabase>
 

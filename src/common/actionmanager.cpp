@@ -1,4 +1,4 @@
-#include "workspace/actionmanager.h"
+#include "common/actionmanager.h"
 
 #include "options/translator.h"
 
