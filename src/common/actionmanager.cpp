@@ -1,6 +1,6 @@
 #include "common/actionmanager.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "common/filedialogs.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 #include "editor/plaintextcodec.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "common/fileutil.h"
 
 #include <QBuffer>
@@ -48,6 +48,14 @@ bool canLoad(Format format)
 bool canSave(Format format)
 {
     return format != Format::Unknown;
+}
+
+QFont newTextFont()
+{
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPointSize(12);
+    font.setStyleHint(QFont::Serif);
+    return font;
 }
 
 namespace {

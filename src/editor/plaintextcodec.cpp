@@ -1,7 +1,7 @@
 #include "editor/plaintextcodec.h"
 
 #include "editor/codepage.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QIODevice>
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 // quillora-convert IN OUT: converts a text between RTF, plain text, HTML, Markdown and ODT,
 // chosen by the file names' extensions, with the program's own codecs.
 #include "editor/documentio.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -47,7 +47,9 @@ int main(int argc, char **argv)
         return Usage;
     }
 
+    // A plain text comes out as a new text in the editor would: in the font of new texts.
     QTextDocument document;
+    document.setDefaultFont(DocumentIO::newTextFont());
     QString error;
     if (!DocumentIO::load(in, &document, &error)) {
         print(stderr, error);

@@ -1,5 +1,6 @@
 #include "editor/richedit.h"
 
+#include "editor/documentio.h"
 #include "editor/fileinuse.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
@@ -83,9 +84,7 @@ TVylRichEdit::TVylRichEdit(QWidget *parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::FixedPixelWidth);
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
 
-    QFont initial(QStringLiteral("Times New Roman"));
-    initial.setPointSize(12);
-    initial.setStyleHint(QFont::Serif); // a serif face stands in where Times New Roman is missing
+    const QFont initial = DocumentIO::newTextFont();
     setFont(initial);
     document()->setDefaultFont(initial);
 
@@ -262,9 +261,12 @@ void TVylRichEdit::ControlUpdateRequest(const QRectF &documentRect)
         viewport()->update();
         return;
     }
-    const QRect r = DocumentToViewport(documentRect).toAlignedRect().adjusted(-1, -1, 1, 1);
-    if (r.intersects(viewport()->rect()))
-        viewport()->update(r);
+    // The text control asks for "everything" with a rectangle of 10^9 units (a new or
+    // replaced document, a relayout): cut it to the viewport before it becomes integer
+    // pixels, or the zoomed rectangle overflows and the old text stays on screen.
+    const QRectF r = DocumentToViewport(documentRect).adjusted(-1, -1, 1, 1) & QRectF(viewport()->rect());
+    if (!r.isEmpty())
+        viewport()->update(r.toAlignedRect());
 }
 
 void TVylRichEdit::ControlVisibilityRequest(const QRectF &documentRect)

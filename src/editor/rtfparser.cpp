@@ -1,7 +1,7 @@
 #include "editor/rtfparser.h"
 
 #include "editor/rtfreader.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

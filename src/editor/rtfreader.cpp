@@ -1,7 +1,7 @@
 #include "editor/rtfreader.h"
 
 #include "editor/rtfparser.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QIODevice>
 #include <QTextCursor>

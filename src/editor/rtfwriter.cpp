@@ -2,7 +2,7 @@
 
 #include "editor/codepage.h"
 #include "editor/textformat.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QBuffer>
 #include <QHash>

@@ -49,6 +49,7 @@ void BlendColumn(QImage &buffer, int x, int y0, int y1, int target, int alpha)
 // One bilinear tap along an axis: two source indices and the weight of the second (0..256).
 struct Tap {
     int i0, i1, w;
+    bool inside; // false: the sample lies beyond the sampling area, where the buffer holds nothing
 };
 
 std::vector<Tap> Taps(int count, double origin, double centre, double zoom, int lo, int hi)
@@ -57,17 +58,19 @@ std::vector<Tap> Taps(int count, double origin, double centre, double zoom, int 
     for (int i = 0; i < count; ++i) {
         // Pixel centres of the band map back about the band's centre.
         double s = origin + centre + (i + 0.5 - centre) / zoom - 0.5;
+        // Half a pixel of slack: the outermost pixel centres still belong to the area.
+        const bool inside = s > lo - 0.5 && s < hi + 0.5;
         s = std::clamp(s, double(lo), double(hi));
         const int i0 = static_cast<int>(std::floor(s));
         const int w = static_cast<int>(std::lround((s - i0) * 256));
-        taps[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, hi), w};
+        taps[static_cast<size_t>(i)] = {i0, std::min(i0 + 1, hi), w, inside};
     }
     return taps;
 }
 
 } // namespace
 
-void PaintHighlighter(QImage &buffer, const QRect &band, int zoom, int brightness)
+void PaintHighlighter(QImage &buffer, const QRect &band, int zoom, int brightness, QRgb outside)
 {
     // 1.
     const QRect R = band;
@@ -96,6 +99,12 @@ void PaintHighlighter(QImage &buffer, const QRect &band, int zoom, int brightnes
         QRgb *out = reinterpret_cast<QRgb *>(temp.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const Tap &tx = xs[static_cast<size_t>(x)];
+            // Zoomed out, the band's ends reach past what the buffer holds: show the
+            // background there instead of stretching the edge pixels into streaks.
+            if (!tx.inside || !ty.inside) {
+                out[x] = 0xff000000u | outside;
+                continue;
+            }
             const QRgb a = r0[tx.i0], b = r0[tx.i1], c = r1[tx.i0], d = r1[tx.i1];
             auto mix = [&](int shift) {
                 const int top = (((a >> shift) & 0xff) * (256 - tx.w) + ((b >> shift) & 0xff) * tx.w);
@@ -202,7 +211,10 @@ void THighlighterBand::SetVisible(bool visible)
             const QRectF r = layer.Location();
             const QRect R(QPoint(RoundHalfEven(r.left()), RoundHalfEven(r.top())),
                           QPoint(RoundHalfEven(r.right()) - 1, RoundHalfEven(r.bottom()) - 1));
-            PaintHighlighter(buffer, R, m_zoom, m_brightness);
+            // Over an empty view (no image, or the image just closed) there is nothing to read.
+            if (m_view.BitmapEmpty())
+                return;
+            PaintHighlighter(buffer, R, m_zoom, m_brightness, m_view.Color().rgb());
         };
         m_band = layers.Insert(std::move(band));
         // 3. The handles over it, invisible but taking the mouse.

@@ -17,6 +17,8 @@
 
 #include <optional>
 
+#include <QRgb>
+
 class QImage;
 class QMouseEvent;
 class TVylCustomImgView32;
@@ -25,8 +27,9 @@ struct TLayerPaintContext;
 
 // Paints the band into the drawing buffer over `band` (control = buffer coordinates):
 // the strip magnified by zoom / 100 about the band's centre with bilinear sampling,
-// the brightness table of `brightness`, then the five frame rings.
-void PaintHighlighter(QImage &buffer, const QRect &band, int zoom, int brightness);
+// the brightness table of `brightness`, then the five frame rings. Where the zoom is
+// below 100 and the band's ends would sample beyond the buffer, they show `outside`.
+void PaintHighlighter(QImage &buffer, const QRect &band, int zoom, int brightness, QRgb outside = 0xff000000u);
 
 class THighlighterBand : public QObject
 {

@@ -69,18 +69,6 @@ void TImageFollower::RecordCaretLine()
     m_lastKey = 0;
 }
 
-void TImageFollower::FocusEditor()
-{
-    if (m_editor.isVisible() && m_editor.isEnabled() && m_editor.focusPolicy() != Qt::NoFocus)
-        m_editor.setFocus(Qt::OtherFocusReason);
-}
-
-void TImageFollower::GoBackToEditor()
-{
-    if (m_settings.GoBackToEditor())
-        FocusEditor();
-}
-
 void TImageFollower::ScrollWithBand(int n, const std::function<void()> &scroll)
 {
     const int p0 = m_view.VertImagePos();

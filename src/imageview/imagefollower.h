@@ -33,10 +33,6 @@ public:
     void RecordCaretLine();
     // The display line of the editor's caret: lines made by word wrap count.
     int CaretDisplayLine() const;
-    // Gives the editor the focus when it can take it.
-    void FocusEditor();
-    // The same, only when GoBackToEditor is on.
-    void GoBackToEditor();
 
     int LastEditorKey() const { return m_lastKey; }
     int LastCaretLine() const { return m_lastCaretLine; }

@@ -243,12 +243,15 @@ ImageLoadResult LoadIcon(QIODevice *device)
     return best;
 }
 
+const QStringList JpegExtensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
+                                    QStringLiteral("jfif")};
+const QStringList BmpExtensions = {QStringLiteral("bmp"), QStringLiteral("rle"), QStringLiteral("dib"),
+                                   QStringLiteral("msk")};
+
 ImageLoadResult LoadByExtension(const QString &path)
 {
-    static const QStringList jpeg = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"),
-                                     QStringLiteral("jfif")};
-    static const QStringList bmp = {QStringLiteral("bmp"), QStringLiteral("rle"), QStringLiteral("dib"),
-                                    QStringLiteral("msk")};
+    const QStringList &jpeg = JpegExtensions;
+    const QStringList &bmp = BmpExtensions;
     const QString extension = FileExtension(path);
     if (extension == QLatin1String("png"))
         return ReadPngFile(path);
@@ -339,4 +342,19 @@ QImage LoadReducedPreview(const QString &path, int maxSide)
 QString ImageFormatName(const ImageFormatHandler *handler)
 {
     return handler ? handler->name() : QString();
+}
+
+const QStringList &ReadableImageExtensions()
+{
+    // The content-detecting readers' files first, then the generic loader's.
+    static const QStringList extensions = [] {
+        QStringList list{QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("fax"), QStringLiteral("psd"),
+                         QStringLiteral("pdd"), QStringLiteral("ppm"),  QStringLiteral("pnm"), QStringLiteral("pgm"),
+                         QStringLiteral("pbm"), QStringLiteral("pcd"),  QStringLiteral("gif"), QStringLiteral("psp"),
+                         QStringLiteral("pfr"), QStringLiteral("tub")};
+        list << JpegExtensions << BmpExtensions;
+        list << QStringLiteral("png") << QStringLiteral("ico") << QStringLiteral("wmf") << QStringLiteral("emf");
+        return list;
+    }();
+    return extensions;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 
@@ -34,6 +35,10 @@ ImageLoadResult LoadImagePage(QIODevice *device, const ImageFormatHandler *handl
 // whose longer side is still at least maxSide. A null image when the file is no
 // JPEG, cannot be decoded, or is not larger than maxSide anyway.
 QImage LoadReducedPreview(const QString &path, int maxSide);
+
+// Every file extension the readers take (lower case, without the full stop): those of the
+// content-detecting readers and those the generic loader decodes.
+const QStringList &ReadableImageExtensions();
 
 // The translated text of the "Open Image" box for an error (PngError puts detail in %s).
 QString ImageLoadErrorText(ImageLoadError error, const QString &detail);

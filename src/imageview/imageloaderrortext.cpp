@@ -1,6 +1,6 @@
 #include "imageview/imageformats.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 
 QString ImageLoadErrorText(ImageLoadError error, const QString &detail)
 {

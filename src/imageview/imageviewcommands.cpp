@@ -2,7 +2,7 @@
 
 #include "imageview/highlighterband.h"
 #include "imageview/imgview.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "common/actionmanager.h"
 
@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QWheelEvent>
 
@@ -46,6 +47,8 @@ QComboBox *MakeNumberCombo(QWidget *parent, const char *name, const QStringList 
     auto *box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setEditable(true);
+    // A number typed is the number meant: no completion ("30" must not become 300).
+    box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(visible);
     box->addItems(items);
@@ -203,6 +206,15 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
     m_pmImage->addAction(m_zoomIn);
     m_pmImage->addAction(m_zoomOut);
     connect(m_pmImage, &QMenu::aboutToShow, this, &TImageViewCommands::pmImagePopup);
+    // The menu hands the focus back to the view when it closes (Escape or a command):
+    // in move mode the editor takes it from there, as after any other mouse work.
+    connect(m_pmImage, &QMenu::aboutToHide, this, [this] {
+        if (m_mode == TImageMouseMode::Move && m_settings.GoBackToEditor())
+            QTimer::singleShot(0, this, [this] {
+                if (m_mode == TImageMouseMode::Move)
+                    FocusEditor();
+            });
+    });
 
     // Zoom and brightness boxes.
     m_zoomCombo = MakeNumberCombo(parent, "ZoomCombo",

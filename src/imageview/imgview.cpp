@@ -4,7 +4,7 @@
 #include "imageview/imageformats.h"
 #include "imageview/imageprefetch.h"
 #include "imageview/pixelops.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "common/messagebox.h"
 
 #include <QApplication>

@@ -1,5 +1,8 @@
 #include "imageview/pictfilecombo.h"
 
+#include <cmath>
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLinearGradient>
@@ -206,7 +209,40 @@ void TPictFileCombo::paintEvent(QPaintEvent *)
         DrawProgressBar(painter, layout.bar);
     }
     DrawItemText(painter, field, text,
-                 palette().color(group, layout.textOnBar ? QPalette::HighlightedText : QPalette::Text));
+                 layout.textOnBar ? ProgressTextColor(palette().color(group, QPalette::HighlightedText),
+                                                      palette().color(group, QPalette::Text))
+                                  : palette().color(group, QPalette::Text));
     if (hasFocus())
         DrawFocusRect(painter, this, field, palette().color(group, QPalette::Base));
+}
+
+namespace {
+// Relative luminance and contrast ratio as the web accessibility guidelines define them.
+double Luminance(const QColor &colour)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+} // namespace
+
+QColor ProgressTextColor(const QColor &highlightedText, const QColor &windowText)
+{
+    // 4.5 is the guidelines' minimum for normal text.
+    const QColor bar = ProgressBarMiddleColor();
+    if (Contrast(highlightedText, bar) >= 4.5 || Contrast(highlightedText, bar) >= Contrast(windowText, bar))
+        return highlightedText;
+    return windowText;
+}
+
+void TPictFileCombo::hidePopup()
+{
+    QComboBox::hidePopup();
+    emit PopupHidden();
 }

@@ -35,6 +35,10 @@ TProgressFieldLayout ProgressFieldLayout(const QRect &field, int index, int coun
 // The two colours of the bar's gradients: at its top and bottom edges, and where they meet.
 inline QColor ProgressBarEdgeColor() { return QColor(173, 239, 173); }
 inline QColor ProgressBarMiddleColor() { return QColor(41, 211, 49); }
+// The colour of text drawn over the bar: the highlight text colour where it stands out
+// against the bar's green, otherwise the window text colour (white text, as most desktop
+// styles give, is hard to read on light green).
+QColor ProgressTextColor(const QColor &highlightedText, const QColor &windowText);
 
 // The list's width for a main window this wide: 400 from 1600 pixels on, 350 from 900,
 // otherwise it keeps its current width.
@@ -80,6 +84,12 @@ public:
     TProgressFieldLayout CurrentFieldLayout() const;
     // The text shown in the field: the current item's, or the placeholder text without one.
     QString FieldText() const;
+
+    void hidePopup() override;
+
+signals:
+    // The dropped-down list closed, by a choice, by Escape or by a click elsewhere.
+    void PopupHidden();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,6 +1,6 @@
 #include "settings/settingsmanager.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/inistorage.h"
 #include "settings/timespan.h"
 

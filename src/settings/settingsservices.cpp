@@ -3,7 +3,7 @@
 // auto-replacement database file, the help file and the file-dialog filters.
 #include "settings/settingsmanager.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/inistorage.h"
 #include "common/appinfo.h"
 

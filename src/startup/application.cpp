@@ -1,6 +1,6 @@
 #include "startup/application.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 #include "common/appinfo.h"
 #include "startup/commandline.h"
 #include "startup/configlocator.h"

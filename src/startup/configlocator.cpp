@@ -1,7 +1,7 @@
 #include "startup/configlocator.h"
 
 #include "settings/inifile.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "common/appinfo.h"
 
 #include <QDir>

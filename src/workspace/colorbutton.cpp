@@ -1,6 +1,6 @@
 #include "workspace/colorbutton.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QAction>
 #include <QColorDialog>

@@ -117,8 +117,8 @@ void TEditCommands::actEditPasteSpecialExecute()
     if (!m_editor)
         return;
     PasteSpecial::Run(m_editor, m_window);
-    if (m_editor->isEnabled() && m_editor->isVisible())
-        m_editor->setFocus(Qt::OtherFocusReason);
+    if (m_focusEditor)
+        m_focusEditor();
 }
 
 void TEditCommands::EditDelete1Execute()

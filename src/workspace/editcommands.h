@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class TActionManager;
 class TFindReplace;
@@ -19,6 +21,8 @@ public:
     // The image side whose selection Copy copies while the image view has the focus.
     void SetImageSide(TImageSide *imageSide) { m_imageSide = imageSide; }
     TFindReplace &FindReplace() const { return *m_findReplace; }
+    // The window's one way of giving the editor the focus back.
+    void SetFocusEditor(std::function<void()> focusEditor) { m_focusEditor = std::move(focusEditor); }
 
     // Paste and Paste special follow whether the editor can paste the clipboard.
     void UpdatePasteCommands();
@@ -44,6 +48,7 @@ private:
     QPointer<TVylRichEdit> m_editor;
     TActionManager &m_actions;
     QWidget *m_window;
+    std::function<void()> m_focusEditor;
     TImageSide *m_imageSide = nullptr;
     TFindReplace *m_findReplace = nullptr;
     QAction *m_redo = nullptr;

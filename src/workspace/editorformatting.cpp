@@ -2,7 +2,7 @@
 
 #include "editor/formatcommands.h"
 #include "editor/richedit.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "common/actionmanager.h"
 #include "workspace/colorbutton.h"
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -173,6 +174,7 @@ void TEditorFormatting::CreateControls()
     m_zoomCombo = new QComboBox(m_window);
     m_zoomCombo->setObjectName(QStringLiteral("EditorZoomCombo"));
     m_zoomCombo->setEditable(true);
+    m_zoomCombo->setCompleter(nullptr);
     m_zoomCombo->setInsertPolicy(QComboBox::NoInsert);
     m_zoomCombo->setMaxVisibleItems(10);
     m_zoomCombo->addItems(ZoomItems());
@@ -252,8 +254,8 @@ bool TEditorFormatting::CanWrite() const
 
 void TEditorFormatting::FocusEditor()
 {
-    if (m_editor && m_editor->isEnabled() && m_editor->isVisible())
-        m_editor->setFocus(Qt::OtherFocusReason);
+    if (m_focusEditor)
+        m_focusEditor();
 }
 
 void TEditorFormatting::WithTarget(const std::function<void(TTextAttributes &)> &change)
@@ -319,6 +321,19 @@ void TEditorFormatting::EditorSelectionChange()
 
 // ---- character commands ----------------------------------------------------------------------
 
+namespace {
+// The font dialog shows a font that is not installed under the name of the one that
+// stands in for it, and hands that name back on OK. Unless the user picked another
+// family, the text keeps the name it had.
+QString ChosenFamily(const QFont &initial, const QFont &chosen)
+{
+    const QString shown = QFontInfo(initial).family();
+    if (!initial.family().isEmpty() && chosen.family().compare(shown, Qt::CaseInsensitive) == 0)
+        return initial.family();
+    return chosen.family();
+}
+} // namespace
+
 void TEditorFormatting::CurFontActnExecute()
 {
     if (m_flags.ToolbarUpdating || !m_editor)
@@ -335,7 +350,7 @@ void TEditorFormatting::CurFontActnExecute()
         return;
     WithTarget([&](TTextAttributes &target) {
         TEditBlock block(m_editor);
-        target.SetName(chosen->family());
+        target.SetName(current.Name.isEmpty() ? chosen->family() : ChosenFamily(initial, *chosen));
         target.SetSize(chosen->pointSize() > 0 ? chosen->pointSize() : current.Size);
         target.SetBold(chosen->bold());
         target.SetItalic(chosen->italic());
@@ -352,9 +367,12 @@ void TEditorFormatting::DefaultFontActnExecute()
 {
     if (m_flags.ToolbarUpdating || !m_getDefaultFont || !m_setDefaultFont)
         return;
-    const std::optional<QFont> chosen = ChooseFont(m_getDefaultFont(), _("Default font"));
-    if (chosen)
+    const QFont initial = m_getDefaultFont();
+    std::optional<QFont> chosen = ChooseFont(initial, _("Default font"));
+    if (chosen) {
+        chosen->setFamily(ChosenFamily(initial, *chosen));
         m_setDefaultFont(*chosen);
+    }
     FocusEditor();
 }
 

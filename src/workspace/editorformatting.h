@@ -43,6 +43,8 @@ public:
 
     // The font of new texts, as the window keeps it.
     void SetDefaultFontAccess(std::function<QFont()> get, std::function<void(const QFont &)> set);
+    // The window's one way of giving the editor the focus back.
+    void SetFocusEditor(std::function<void()> focusEditor) { m_focusEditor = std::move(focusEditor); }
 
     // Puts the controls of the editor toolbar on the bar, in their order.
     void FillToolBar(QToolBar *bar);
@@ -120,6 +122,7 @@ private:
     QWidget *m_window;
     std::function<QFont()> m_getDefaultFont;
     std::function<void(const QFont &)> m_setDefaultFont;
+    std::function<void()> m_focusEditor;
 
     QAction *m_bold = nullptr;
     QAction *m_italic = nullptr;

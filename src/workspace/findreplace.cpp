@@ -1,6 +1,6 @@
 #include "workspace/findreplace.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 #include "common/messagebox.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "workspace/imagepanecommands.h"
 
 #include "imageview/imgview.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "common/fileutil.h"
 #include "common/messagebox.h"
@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 
 namespace {
 QString FolderOf(const QString &file)
@@ -67,6 +68,14 @@ ImagePaneCommands::ImagePaneCommands(TVylImgView &view, TSettingsManager &settin
     m_combo->SetShowProgress(m_settings.ShowImageProgress());
     m_combo->setFocusPolicy(Qt::ClickFocus);
     connect(m_combo, &QComboBox::activated, this, &ImagePaneCommands::PictFileComboClick);
+    // Closing the list, with a choice or without, hands the keyboard back to the text;
+    // queued, since the list's own closing gives the focus to the box afterwards.
+    connect(m_combo, &TPictFileCombo::PopupHidden, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (m_focusEditor)
+                m_focusEditor();
+        });
+    });
     m_label = new QLabel(parent);
     m_label->setObjectName(QStringLiteral("PictFileLabel"));
     m_label->setBuddy(m_combo);
@@ -120,8 +129,10 @@ bool ImagePaneCommands::OpenImageFile(const QString &file, int page)
         ShowMessage(text, _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
         return false;
     }
-    if (!m_texts.PrepareTextForImage(file))
+    if (!m_texts.PrepareTextForImage(file)) {
+        ShowCurrentInList();
         return false;
+    }
     bool loaded = false;
     {
         WaitCursor wait;
@@ -137,11 +148,18 @@ bool ImagePaneCommands::OpenImageFile(const QString &file, int page)
         BuildImageList(FolderOf(m_settings.LastPictFile()));
         PrefetchNeighbours();
     } else {
-        const QSignalBlocker block(m_combo);
-        m_combo->setCurrentIndex(CurrentIndex());
-        UpdateImageListHint();
+        ShowCurrentInList();
     }
     return loaded;
+}
+
+void ImagePaneCommands::ShowCurrentInList()
+{
+    {
+        const QSignalBlocker block(m_combo);
+        m_combo->setCurrentIndex(CurrentIndex());
+    }
+    UpdateImageListHint();
 }
 
 void ImagePaneCommands::PrefetchNeighbours()
@@ -208,8 +226,10 @@ void ImagePaneCommands::ShowPdfWarning()
 void ImagePaneCommands::GoToImageEntry(int index, bool forward, bool insertAutotext)
 {
     m_requestAutotext = insertAutotext;
-    if (!PrepareImageEntry(index, !forward) || index < 0 || index >= m_list.Count())
+    if (!PrepareImageEntry(index, !forward) || index < 0 || index >= m_list.Count()) {
+        ShowCurrentInList();
         return;
+    }
     const QString entry = m_list.At(index);
     if (entry == CurrentEntry())
         return;

@@ -89,6 +89,8 @@ private:
     void Beep();
     void ShowPdfWarning();
     void PrefetchNeighbours();
+    // The list box shows the entry of the image on screen (after a step that did not happen).
+    void ShowCurrentInList();
 
     TVylImgView &m_view;
     TSettingsManager &m_settings;

@@ -16,6 +16,6 @@ public:
     virtual void CopySelection() {}
 };
 
-// A file the image side opens: one of the image formats the view reads, or a pdf,
-// png or gif file (by extension, letter case ignored).
+// A file the image side opens: any extension the image readers take, or a pdf
+// (by extension, letter case ignored).
 bool IsImageFileName(const QString &fileName);

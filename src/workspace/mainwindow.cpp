@@ -7,7 +7,7 @@
 #include "imageview/imageviewcommands.h"
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"
@@ -130,6 +130,9 @@ void TMainForm::CreatePanes()
     imageLayout->setContentsMargins(0, 0, 0, 0);
     m_imgView = new TVylImgView(m_imagePane);
     m_imgView->setObjectName(QStringLiteral("ImgView"));
+    // A page smaller than the pane sits at its left and top edges, where the start
+    // positions and the band expect it.
+    m_imgView->SetCentered(false);
     // Paging keeps 15 % of the view in sight.
     m_imgView->SetPageScrollOverlap(15);
     imageLayout->addWidget(m_imgView);
@@ -197,7 +200,9 @@ void TMainForm::CreateControllers()
     m_formatting = new TEditorFormatting(m_editor, *m_settings, m_flags, *m_actions, this);
     m_formatting->SetDefaultFontAccess([this] { return DefaultTextFont(); },
                                        [this](const QFont &font) { SetDefaultTextFont(font); });
+    m_formatting->SetFocusEditor([this] { FocusEditor(); });
     m_editCommands = new TEditCommands(m_editor, *m_actions, this);
+    m_editCommands->SetFocusEditor([this] { FocusEditor(); });
     connect(m_texts->actToggleReadOnly(), &QAction::triggered, m_editCommands, &TEditCommands::UpdatePasteCommands);
 
     connect(m_actions->Create(QStringLiteral("FileCloseActn"), "E&xit", nullptr, QKeySequence(), "application-exit"),
@@ -211,7 +216,7 @@ void TMainForm::CreateControllers()
     for (QAction *action : m_highlighter->Actions())
         m_actions->Adopt(action);
     m_follower = new TImageFollower(*m_editor, *m_imgView, *m_settings, this);
-    m_highlighter->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_highlighter->SetFocusEditor([this] { FocusEditor(); });
     m_highlighter->WatchEditor(m_editor->viewport());
     connect(m_imgView, &TVylImgView::ImageLoaded, this, [this] {
         if (m_settings->RememberPictSettings())
@@ -222,10 +227,7 @@ void TMainForm::CreateControllers()
     m_imageCommands = new ImagePaneCommands(*m_imgView, *m_settings, *m_texts, this);
     for (QAction *action : m_imageCommands->Actions())
         m_actions->Adopt(action);
-    m_imageCommands->SetFocusEditor([this] {
-        if (m_editor->isVisible() && m_editor->isEnabled())
-            m_editor->setFocus(Qt::OtherFocusReason);
-    });
+    m_imageCommands->SetFocusEditor([this] { FocusEditor(); });
     SetImageSide(m_imageCommands);
     // Scroll Lock suspends the autotext of the next image.
     m_imageCommands->SetScrollLockState([] { return ScrollLockOn(); });
@@ -234,7 +236,7 @@ void TMainForm::CreateControllers()
     m_viewCommands = new TImageViewCommands(*m_imgView, *m_settings, this);
     for (QAction *action : m_viewCommands->Actions())
         m_actions->Adopt(action);
-    m_viewCommands->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_viewCommands->SetFocusEditor([this] { FocusEditor(); });
     m_viewCommands->SetOpeningRemembered([this] { return m_flags.OpeningRememberedImage; });
     m_follower->SetZoomStep([this](bool in) {
         in ? m_viewCommands->ZoomInStep(false) : m_viewCommands->ZoomOutStep(false);
@@ -440,6 +442,11 @@ void TMainForm::FormCreate()
     CreateMenus();
     CreateToolBars();
     Retranslate();
+    // A menu draws a checked command's picture as a faintly sunken button, which most
+    // styles make hard to see: there the check mark shows the state, the toolbars keep the picture.
+    for (QAction *action : m_actions->Actions())
+        if (action->isCheckable())
+            action->setIconVisibleInMenu(false);
 
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -624,6 +631,12 @@ void TMainForm::FormShow()
     m_acceptDrops = true;
     setAcceptDrops(true);
     m_flags.Starting = false;
+}
+
+void TMainForm::FocusEditor()
+{
+    if (m_editor->isVisible() && m_editor->isEnabled() && m_editor->focusPolicy() != Qt::NoFocus)
+        m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 bool TMainForm::SaveModifiedText()

@@ -44,6 +44,10 @@ public:
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    // Gives the editor the keyboard focus when it can take it. Every command that the
+    // mouse or a toolbar box starts ends here, so that the next key lands in the text.
+    void FocusEditor();
+
     TSettingsManager &Settings() { return *m_settings; }
     IniStorage &Storage() { return *m_storage; }
     TWorkspaceFlags &Flags() { return m_flags; }

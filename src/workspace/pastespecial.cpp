@@ -2,7 +2,7 @@
 
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,7 +4,7 @@
 #include "editor/plaintextcodec.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "common/fileutil.h"
 
 #include <QApplication>

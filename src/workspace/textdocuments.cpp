@@ -5,7 +5,7 @@
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"
@@ -588,9 +588,15 @@ bool TextDocuments::SaveTextAs()
     if (!chosen.accepted || chosen.fileName.isEmpty())
         return false;
     RememberDialogFolder(chosen.fileName);
+    const QString previousName = m_settings.LastEditFile();
+    const bool previousIsNew = m_isNew;
     SetCurrent(chosen.fileName, false);
     const bool saved = SaveTextWithBackup();
-    AddRecent(chosen.fileName);
+    // A text that could not be written keeps the name it had: it is still only in the editor.
+    if (saved)
+        AddRecent(chosen.fileName);
+    else
+        SetCurrent(previousName, previousIsNew);
     m_host.UpdateTitle();
     return saved;
 }
@@ -808,8 +814,9 @@ bool TextDocuments::PrepareTextForImage(const QString &imagePath)
     if (!m_settings.SaveDontAsk() || m_isNew) {
         if (!SaveQuestion())
             return false;
-    } else if (IsModified()) {
-        SaveText();
+    } else if (IsModified() && !SaveText()) {
+        // The typing is only in the editor: the image stays, and so does the text.
+        return false;
     }
     return OpenPairedText(imagePath);
 }

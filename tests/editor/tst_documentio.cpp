@@ -54,6 +54,7 @@ private slots:
     void convertTool_data();
     void convertTool();
     void convertToolChain();
+    void convertedPlainTextIsANewText();
 };
 
 void TestDocumentIO::formatsByExtension_data()
@@ -239,4 +240,22 @@ void TestDocumentIO::convertToolChain()
 }
 
 QUILLORA_TEST_MAIN(TestDocumentIO)
+
+void TestDocumentIO::convertedPlainTextIsANewText()
+{
+    // A plain text comes out in the font of new texts, not in the desktop's interface font.
+    const QString dir = TestEnv::FreshFolder(QStringLiteral("plain"));
+    QVERIFY(writeFile(dir + QStringLiteral("/notes.txt"), "first line\nsecond line\n"));
+    QCOMPARE(convert({dir + "/notes.txt", dir + "/notes.rtf"}), 0);
+    QTextDocument back;
+    QString error;
+    QVERIFY2(DocumentIO::load(dir + "/notes.rtf", &back, &error), qPrintable(error));
+    QTextCursor c(&back);
+    c.setPosition(3);
+    const QFont font = c.charFormat().font();
+    QCOMPARE(font.families().value(0, font.family()), QStringLiteral("Times New Roman"));
+    QCOMPARE(font.pointSize(), 12);
+    QVERIFY(back.toPlainText().startsWith(QStringLiteral("first line")));
+}
+
 #include "tst_documentio.moc"

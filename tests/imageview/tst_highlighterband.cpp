@@ -62,6 +62,7 @@ private slots:
     void hiddenBandReadsMinusOne();
     void brightnessAndFrame();
     void zoomAboutTheCentre();
+    void zoomedOutEndsShowTheBackground();
     void dragMovesAndResizes();
     void cursorsOverTheBand();
     void followsLoadsAndResizes();
@@ -183,6 +184,30 @@ void TestHighlighterBand::zoomAboutTheCentre()
     // Above the band the picture is as it was.
     QVERIFY(qRed(shown.pixel(120, 85)) < 128);
     QVERIFY2(std::abs(DarkCount(shown, 130) - 50) <= 2, qPrintable(QString::number(DarkCount(shown, 130))));
+}
+
+void TestHighlighterBand::zoomedOutEndsShowTheBackground()
+{
+    TVylImgView view;
+    Prepare(view);
+    view.SetColor(QColor(0, 0, 255));
+    // White picture with red edge columns: stretched edge pixels would show as red streaks.
+    QImage picture = Uniform(Vw, 1000, 255);
+    for (int y = 0; y < 1000; ++y) {
+        picture.setPixel(0, y, qRgb(255, 0, 0));
+        picture.setPixel(Vw - 1, y, qRgb(255, 0, 0));
+    }
+    view.AssignPicture(picture);
+    view.SetRulerHeight(60);
+    view.SetRulerOffset(100);
+    view.SetRulerVisible(true);
+    view.SetRulerBrightness(100);
+    view.SetRulerZoom(50);
+    const QImage shown = Shown(view);
+    // At 50 the band's outer quarters reach beyond the picture's columns.
+    for (int x : {20, 60, Vw - 60, Vw - 20})
+        QCOMPARE(shown.pixel(x, 130) & 0xffffffu, 0x0000ffu);
+    QCOMPARE(shown.pixel(Vw / 2, 130) & 0xffffffu, 0xffffffu);
 }
 
 void TestHighlighterBand::dragMovesAndResizes()

@@ -5,7 +5,7 @@
 
 #include "editor/richedit.h"
 #include "imageview/imgview.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/inifile.h"
 #include "settings/settingsmanager.h"
 #include "workspace/colorbutton.h"

@@ -4,7 +4,7 @@
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"

@@ -1,4 +1,4 @@
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QCoreApplication>
 #include <QDir>
