@@ -5,6 +5,7 @@
 #include "startup/commandline.h"
 #include "startup/configlocator.h"
 #include "common/messagebox.h"
+#include "typingaids/systemsounds.h"
 #include "workspace/mainwindow.h"
 
 #include <QApplication>
@@ -64,8 +65,13 @@ int RunQuillora(int argc, char **argv)
     // The main window sets the title while it is created.
     QApplication::setApplicationDisplayName(QString());
 
+    // The typing aids' beep, exclamation and wave file through the desktop's sound system.
+    TSystemSounds sounds;
+    SetTypingSounds(&sounds);
     TMainForm window;
     CloseOnTerminationSignals(&window);
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    SetTypingSounds(nullptr);
+    return result;
 }

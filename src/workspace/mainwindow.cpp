@@ -14,6 +14,7 @@
 #include "common/appinfo.h"
 #include "common/messagebox.h"
 #include "typingaids/scrolllock.h"
+#include "workspace/autoreplacecommands.h"
 #include "common/actionmanager.h"
 #include "workspace/editcommands.h"
 #include "workspace/editorformatting.h"
@@ -54,11 +55,6 @@ const QString DefaultFontSection = QStringLiteral("TMainForm\\JvPanel_RE_FontSto
 const QString EditorPaneColorKey = QStringLiteral("TMainForm\\JvPanel_RE_FontStore_Color");
 const QString ImgViewColorKey = QStringLiteral("TMainForm\\ImgView_Color");
 const QString ReadOnlyKey = QStringLiteral("TMainForm\\Editor_ReadOnly");
-
-// The auto-replacement store is not part of the program yet, so the settings manager
-// has none and its absence says nothing about SQLite. Once the store is built, a
-// missing store means the SQLite library could not be loaded and the warning is due.
-constexpr bool AutoReplaceStoreBuilt = false;
 
 // Splitter handles are three pixels thick, as the pane splitters of the layout expect.
 constexpr int SplitterWidth = 3;
@@ -103,6 +99,7 @@ TMainForm::~TMainForm()
     // a window that is half gone.
     disconnect(qApp, nullptr, this, nullptr);
     m_editor->disconnect(this);
+    delete m_autoReplace;
     delete m_editCommands;
     delete m_formatting;
     delete m_texts;
@@ -254,6 +251,11 @@ void TMainForm::CreateControllers()
     });
     m_imageCommands->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
 
+    // Auto-correction and replacement while typing, and the list editor's commands.
+    m_autoReplace = new TAutoReplaceCommands(*m_editor, *m_settings, m_flags, *m_actions, this);
+    m_follower->SetTypingAidActive([this] { return m_flags.TypingAid; });
+    connect(m_editCommands, &TEditCommands::UndoRedoDone, m_autoReplace, &TAutoReplaceCommands::AfterUndo);
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -333,6 +335,7 @@ void TMainForm::CreateMenus()
     m_toolsMenu = bar->addMenu(QString());
     m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
     add(m_toolsMenu, "DefaultFontActn");
+    add(m_toolsMenu, "actAutoTextDlg");
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -346,6 +349,8 @@ void TMainForm::CreateMenus()
     m_editPopup->addSeparator();
     add(m_editPopup, "EditSelectAll1");
     m_editPopup->addSeparator();
+    add(m_editPopup, "actAutoTextDlg");
+    add(m_editPopup, "actAddReplacement");
     m_editPopup->addAction(m_texts->actToggleReadOnly());
 }
 
@@ -410,6 +415,7 @@ void TMainForm::Retranslate()
     m_imageCommands->Retranslate();
     m_viewCommands->Retranslate();
     m_formatting->Retranslate();
+    m_autoReplace->Retranslate();
     if (m_settings)
         UpdateTitle();
 }
@@ -431,7 +437,8 @@ void TMainForm::FormCreate()
     if (!m_storage->load())
         ShowMessage(_("The configuration file could not be read:") + QLatin1Char('\n') + m_storage->errorString());
     m_imgViewSettings = std::make_unique<TImgViewSettingsAdapter>(*m_imgView);
-    m_settings = std::make_unique<TSettingsManager>(*m_storage, m_imgViewSettings.get(), m_editor);
+    m_settings = std::make_unique<TSettingsManager>(*m_storage, m_imgViewSettings.get(), m_editor,
+                                                    TAutoReplaceCommands::StoreFactory());
     m_recentFiles = std::make_unique<RecentFilesList>(*m_storage);
     m_recentFiles->Load();
 
@@ -464,8 +471,8 @@ void TMainForm::FormCreate()
     ReadStoredProperties();
 
     // 4. The auto-replacement store needs SQLite.
-    if (AutoReplaceStoreBuilt && !m_settings->AutoReplaceStore())
-        ShowMessage(_("Could not load sqlite3.dll which is needed for autoreplacements.\nThe zip of Quillora beta "
+    if (!m_settings->AutoReplaceStore())
+        ShowMessage(_("Could not load libsqlite3.so.0 which is needed for autoreplacements.\nThe zip of Quillora beta "
                       "versions does not contain all needed files.\nYou should copy the beta on top of a normal "
                       "Quillora install!"),
                     QStringLiteral("Quillora"), QMessageBox::Ok, QMessageBox::Warning, this);

@@ -26,6 +26,7 @@ class QTimer;
 class QToolBar;
 class RecentFilesList;
 class TActionManager;
+class TAutoReplaceCommands;
 class TEditCommands;
 class TEditorFormatting;
 class THighlighterCommands;
@@ -62,6 +63,7 @@ public:
     ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
     TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
+    TAutoReplaceCommands &AutoReplace() const { return *m_autoReplace; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -142,6 +144,7 @@ private:
     TImageViewCommands *m_viewCommands = nullptr;
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
+    TAutoReplaceCommands *m_autoReplace = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;

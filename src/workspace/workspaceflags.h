@@ -13,6 +13,8 @@ struct TWorkspaceFlags {
     bool PdfExtractionRunning = false;
     // The remembered image of the start or of a project switch is being opened.
     bool OpeningRememberedImage = false;
+    // A typing aid rewrites text: the picture does not follow the selection changes it makes.
+    bool TypingAid = false;
 };
 
 // Sets a flag for its lifetime and gives it back its former value, however the scope ends.

@@ -1,0 +1,206 @@
+// The auto-replacement list at its targets: a look-up with the use counted on a list of
+// 100,000 entries (median and 99th percentile per word boundary) beside SQLite's own keyed
+// select and update; a trigger key with every aid on at the end of a 500-page document
+// beside the same key with the aids suspended; and the list editor opened on 100,000
+// entries beside the store's bare walk.
+#include "common/actionmanager.h"
+#include "editor/richedit.h"
+#include "settings/inistorage.h"
+#include "settings/settingsmanager.h"
+#include "typingaids/autoreplacesql.h"
+#include "typingaids/editautocorrectionsform.h"
+#include "workspace/autoreplacecommands.h"
+#include "workspace/workspaceflags.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextCursor>
+
+#include <sqlite3.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int Entries = 100000;
+
+QString SourceOf(int i)
+{
+    return QStringLiteral("w%1x").arg(i * 7919 % 1000003, 7, 36, QLatin1Char('0'));
+}
+
+// One list of 100,000 entries for the whole run.
+const QString &BigList()
+{
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty()) {
+        path = dir.path() + QStringLiteral("/big.qad");
+        TVylAutoReplaceSql store(path);
+        QList<std::pair<QString, QString>> entries;
+        entries.reserve(Entries);
+        for (int i = 0; i < Entries; ++i)
+            entries.append({SourceOf(i), QStringLiteral("replacement number %1").arg(i)});
+        store.AddMany(entries);
+        store.Add(QStringLiteral("teh"), QStringLiteral("the"));
+    }
+    return path;
+}
+
+void ReportPercentiles(benchmark::State &state, std::vector<double> &micros)
+{
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+void BM_LookupCounted(benchmark::State &state)
+{
+    TVylAutoReplaceSql store(BigList());
+    store.SetActive(true);
+    QRandomGenerator rng(11);
+    std::vector<double> micros;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        const QString source = SourceOf(int(rng.bounded(Entries)));
+        timer.start();
+        benchmark::DoNotOptimize(store.Lookup(source, true));
+        micros.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    ReportPercentiles(state, micros);
+}
+BENCHMARK(BM_LookupCounted)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+// The anchor: SQLite's prepared keyed select and update on the same file, no Qt around it.
+void BM_SqliteSelectAndUpdate(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(BigList()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(db, "select * from AutoReplace where source=?", -1, &select, nullptr);
+    sqlite3_prepare_v2(db, "update AutoReplace set last_used=?, usage_count=? where source=?", -1, &update, nullptr);
+    QRandomGenerator rng(11);
+    std::vector<double> micros;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        const QByteArray source = SourceOf(int(rng.bounded(Entries))).toUtf8();
+        timer.start();
+        sqlite3_bind_text(select, 1, source.constData(), int(source.size()), SQLITE_STATIC);
+        while (sqlite3_step(select) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_text(select, 1));
+        sqlite3_reset(select);
+        sqlite3_bind_int(update, 1, 20240329);
+        sqlite3_bind_int(update, 2, 1);
+        sqlite3_bind_text(update, 3, source.constData(), int(source.size()), SQLITE_STATIC);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+        micros.push_back(timer.nsecsElapsed() / 1000.0);
+    }
+    ReportPercentiles(state, micros);
+    sqlite3_finalize(select);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_SqliteSelectAndUpdate)->Unit(benchmark::kMicrosecond)->Iterations(3000);
+
+void SendKey(QWidget *editor, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+}
+
+// range(0): 1 = every aid on, 0 = suspended (Scroll Lock), the editor's own cost.
+void BM_TriggerKey(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    IniStorage storage(dir.path() + QStringLiteral("/Quillora.ini"));
+    storage.file().loadFromData("[TMainForm]\nAutoReplace=1\nAutoReplaceFile=" + BigList().toUtf8() +
+                                "\nCorrectTwoCaps=1\nCorrectsEcondCap=1\nIgnoreSecondSpace=1\n"
+                                "WarnOnCorrection=1\n");
+    TSettingsManager settings(storage, nullptr, nullptr, [] { return std::make_unique<TVylAutoReplaceSql>(); });
+    settings.LoadGlobalSettings();
+    QWidget window;
+    TVylRichEdit *editor = new TVylRichEdit(&window);
+    editor->resize(700, 800);
+    TWorkspaceFlags flags;
+    TActionManager actions;
+    TAutoReplaceCommands aids(*editor, settings, flags, actions, &window);
+    const bool on = state.range(0) != 0;
+    aids.SetScrollLockState([on] { return !on; });
+    // 500 pages of about 3,000 characters in paragraphs of about 600.
+    QString page;
+    for (int p = 0; p < 5; ++p)
+        page += QString(QStringLiteral("lorem ipsum dolor sit amet consectetur ")).repeated(15) + QLatin1Char('\n');
+    editor->setPlainText(page.repeated(500));
+    window.show();
+    QApplication::processEvents();
+    editor->moveCursor(QTextCursor::End);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char *c : {"t", "e", "h"})
+            SendKey(editor, Qt::Key_T, QString::fromLatin1(c));
+        state.ResumeTiming();
+        SendKey(editor, Qt::Key_Space, QStringLiteral(" "));
+    }
+    state.counters["chars"] = editor->document()->characterCount();
+}
+BENCHMARK(BM_TriggerKey)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+void BM_ListEditorOpen(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    IniStorage storage(dir.path() + QStringLiteral("/Quillora.ini"));
+    storage.file().loadFromData("[TMainForm]\nAutoReplace=1\nAutoReplaceFile=" + BigList().toUtf8() + "\n");
+    TSettingsManager settings(storage, nullptr, nullptr, [] { return std::make_unique<TVylAutoReplaceSql>(); });
+    settings.LoadGlobalSettings();
+    auto *store = dynamic_cast<TVylAutoReplaceBase *>(settings.AutoReplaceStore());
+    for (auto _ : state) {
+        TEditAutoCorrectionsForm form(store, settings, [] { return QString(); });
+        form.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(form.lblCount());
+        state.PauseTiming();
+        form.close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ListEditorOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The anchor: the store's ordered walk alone.
+void BM_StoreWalk(benchmark::State &state)
+{
+    TVylAutoReplaceSql store(BigList());
+    for (auto _ : state) {
+        TAutoReplaceInfo entry;
+        int n = 0;
+        for (bool ok = store.First(entry); ok; ok = store.Next(entry))
+            ++n;
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

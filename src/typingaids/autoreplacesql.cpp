@@ -1,0 +1,527 @@
+#include "typingaids/autoreplacesql.h"
+
+#include "editor/codepage.h"
+#include "typingaids/sounds.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace {
+
+const char *const SchemaStatements[] = {
+    "CREATE TABLE Info (iname varchar(255) primary key, ivalue varchar(255))",
+    "CREATE TABLE AutoReplace (source varchar(255) primary key, replace_with varchar(255), can_remove int, "
+    "date_added int, last_used int, usage_count int)",
+    "CREATE INDEX CollatedSourceIdx on AutoReplace (source COLLATE AnsiNoCase)",
+    "CREATE INDEX UsageCountIdx on AutoReplace (usage_count DESC)",
+    "CREATE INDEX LastUsedIdx on AutoReplace (last_used)",
+    "CREATE INDEX DateAddedIdx on AutoReplace (date_added)",
+};
+const char *const CollatedSourceIndex = SchemaStatements[2];
+
+const char *const LookupSql = "select * from AutoReplace where source=?";
+const char *const CountUseSql = "update AutoReplace set last_used=?, usage_count=? where source=?";
+const char *const WalkSql = "select * from AutoReplace order by source COLLATE AnsiNoCase";
+const char *const InsertSql = "insert into AutoReplace(source, replace_with, can_remove, date_added, last_used, "
+                              "usage_count) values(?, ?, ?, ?, ?, ?)";
+
+const QString CurrentVersion = QStringLiteral("1.0");
+
+int AnsiNoCaseCollation(void *, int lengthA, const void *a, int lengthB, const void *b)
+{
+    return AutoReplaceText::AnsiNoCaseCompare(QByteArrayView(static_cast<const char *>(a), lengthA),
+                                              QByteArrayView(static_cast<const char *>(b), lengthB));
+}
+
+qint32 ToInt(const QString &text)
+{
+    bool ok = false;
+    const qint32 value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+// The old list's bytes: UTF-8 where they are valid UTF-8, else the Windows code page such
+// lists were written in.
+QString DecodeOldList(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    return CodePageDecoder(1252).decode(bytes);
+}
+
+} // namespace
+
+// ---- text rules ---------------------------------------------------------------------------
+
+QString AutoReplaceText::Escape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\\' || u == u'\'' || u == u'"' || u == 0x14) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u == 0) {
+            out += QLatin1String("\\0");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString AutoReplaceText::Unescape(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        QChar c = text.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < text.size()) {
+            c = text.at(++i);
+            if (c == QLatin1Char('0'))
+                c = QChar(0);
+        }
+        out += c;
+    }
+    return out;
+}
+
+int AutoReplaceText::AnsiNoCaseCompare(QByteArrayView a, QByteArrayView b)
+{
+    const auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
+    const qsizetype n = std::min(a.size(), b.size());
+    for (int pass = 0; pass < 2; ++pass) {
+        for (qsizetype i = 0; i < n; ++i) {
+            unsigned x = static_cast<unsigned char>(a[i]);
+            unsigned y = static_cast<unsigned char>(b[i]);
+            if (pass == 0) {
+                x = fold(x);
+                y = fold(y);
+            }
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        if (a.size() != b.size())
+            return a.size() < b.size() ? -1 : 1;
+    }
+    return 0;
+}
+
+// ---- store --------------------------------------------------------------------------------
+
+TVylAutoReplaceSql::TVylAutoReplaceSql(const QString &fileName)
+{
+    Init(fileName);
+    m_count = -1;
+    m_cursor = -1;
+}
+
+TVylAutoReplaceSql::~TVylAutoReplaceSql()
+{
+    CloseConnection();
+}
+
+bool TVylAutoReplaceSql::OpenConnection(const QString &fileName)
+{
+    CloseConnection();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    // The ordering index and the list's walk use it: registered before any statement runs.
+    sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr, AnsiNoCaseCollation);
+    m_db = db;
+    return true;
+}
+
+void TVylAutoReplaceSql::CloseConnection()
+{
+    sqlite3_finalize(m_lookup);
+    sqlite3_finalize(m_countUse);
+    m_lookup = nullptr;
+    m_countUse = nullptr;
+    m_walk.clear();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, std::initializer_list<Param> params,
+                                     std::vector<Row> *rows)
+{
+    m_walk.clear();
+    if (!m_db)
+        return false;
+    if (!statement && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        return false;
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    int index = 1;
+    for (const Param &p : params) {
+        if (p.isText)
+            sqlite3_bind_text(statement, index, p.text.constData(), int(p.text.size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_int64(statement, index, p.number);
+        ++index;
+    }
+    bool ok = true;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW) {
+            ok = false;
+            break;
+        }
+        if (rows) {
+            Row row;
+            const int columns = sqlite3_column_count(statement);
+            row.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                row.append(QString::fromUtf8(text, sqlite3_column_bytes(statement, c)));
+            }
+            rows->push_back(std::move(row));
+        }
+    }
+    // Resetting ends the statement's read, so no lock outlives the call.
+    sqlite3_reset(statement);
+    return ok;
+}
+
+bool TVylAutoReplaceSql::Exec(const char *sql, std::initializer_list<Param> params, std::vector<Row> *rows)
+{
+    sqlite3_stmt *statement = nullptr;
+    const bool ok = RunPrepared(statement, sql, params, rows);
+    sqlite3_finalize(statement);
+    return ok;
+}
+
+bool TVylAutoReplaceSql::LookupRows(const QString &source, std::vector<Row> &rows)
+{
+    return RunPrepared(m_lookup, LookupSql, {Text(AutoReplaceText::Escape(source))}, &rows);
+}
+
+void TVylAutoReplaceSql::WriteFailed()
+{
+    TypingSounds().DefaultBeep();
+    m_count = -1;
+}
+
+TAutoReplaceInfo TVylAutoReplaceSql::EntryFrom(const Row &row)
+{
+    TAutoReplaceInfo entry;
+    entry.Source = row.value(0);
+    entry.Replacement = AutoReplaceText::Unescape(row.value(1));
+    entry.Removable = ToInt(row.value(2));
+    entry.DateAdded = ToInt(row.value(3));
+    entry.LastUsed = ToInt(row.value(4));
+    entry.UsageCount = ToInt(row.value(5));
+    return entry;
+}
+
+QString TVylAutoReplaceSql::InfoValue(const QString &name)
+{
+    std::vector<Row> rows;
+    if (!Exec("select * from Info where iname=?", {Text(AutoReplaceText::Escape(name))}, &rows) || rows.size() != 1)
+        return QString();
+    return AutoReplaceText::Unescape(rows.front().value(1));
+}
+
+bool TVylAutoReplaceSql::WriteInfo(const QString &name, const QString &value)
+{
+    return Exec("insert or replace into Info (iname, ivalue) values(?, ?)",
+                {Text(AutoReplaceText::Escape(name)), Text(AutoReplaceText::Escape(value))});
+}
+
+bool TVylAutoReplaceSql::VersionCheck()
+{
+    QString version = InfoValue(QStringLiteral("Version"));
+    if (version.isEmpty())
+        version = QStringLiteral("0.0");
+    if (QString::localeAwareCompare(version, CurrentVersion) >= 0)
+        return true;
+    // Files of version 0.0 built the source index with another collation of that name.
+    Exec("BEGIN");
+    if (Exec("DROP INDEX CollatedSourceIdx") && Exec(CollatedSourceIndex)) {
+        Exec("COMMIT");
+        WriteInfo(QStringLiteral("Version"), CurrentVersion);
+        return true;
+    }
+    Exec("ROLLBACK");
+    TypingSounds().DefaultBeep();
+    return false;
+}
+
+void TVylAutoReplaceSql::SetFileName(const QString &fileName)
+{
+    if (fileName == FileName()) {
+        if (fileName.isEmpty())
+            SetActive(false);
+        return;
+    }
+    CloseConnection();
+    m_count = -1;
+    m_cursor = -1;
+
+    QString newName = fileName;
+    const QString file = QFileInfo(fileName).fileName();
+    const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot >= 0 ? file.mid(dot) : QString();
+    if (extension == QLatin1String(".qad")) {
+        // A list named later is never filled from an old list named before.
+        m_importName.clear();
+        if (QFileInfo::exists(fileName)) {
+            if (OpenConnection(fileName) && VersionCheck()) {
+                SetActive(true);
+            } else {
+                newName.clear();
+                CloseConnection();
+                SetActive(false);
+            }
+        }
+    } else if (extension == QLatin1String(".qac")) {
+        m_importName = fileName;
+        newName = fileName.left(fileName.size() - 4) + QLatin1String(".qad");
+    } else {
+        newName.clear();
+        SetActive(false);
+    }
+    TVylAutoReplaceBase::SetFileName(newName);
+}
+
+void TVylAutoReplaceSql::CreateNewFile()
+{
+    if (!OpenConnection(FileName()))
+        return;
+    for (const char *statement : SchemaStatements) {
+        if (!Exec(statement)) {
+            CloseConnection();
+            return;
+        }
+    }
+    SetActive(true);
+    WriteInfo(QStringLiteral("Created"), QString::number(DateNumber(Today())));
+    WriteInfo(QStringLiteral("Version"), CurrentVersion);
+    ImportOldList();
+}
+
+void TVylAutoReplaceSql::Open()
+{
+    // An existing file named while its connection was closed (a ".qad" beside the ".qac"
+    // named) opens here, with the same version check as when it is named.
+    if (!Active() || m_db || FileName().isEmpty() || !QFileInfo::exists(FileName()))
+        return;
+    if (OpenConnection(FileName()) && !VersionCheck())
+        CloseConnection();
+}
+
+void TVylAutoReplaceSql::ImportOldList()
+{
+    if (m_importName.isEmpty())
+        return;
+    QFile file(m_importName);
+    m_importName.clear();
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = DecodeOldList(file.readAll()).split(QLatin1Char('\n'));
+    QStringList section;
+    bool inSection = false;
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inSection = line == QLatin1String("[AutoReplace]");
+            continue;
+        }
+        if (inSection && !line.isEmpty() && !line.startsWith(QLatin1Char(';')))
+            section.append(line);
+    }
+    section.sort();
+    QList<std::pair<QString, QString>> entries;
+    entries.reserve(section.size());
+    for (const QString &line : section) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        // A line without "=" has no source: it is refused like an empty one.
+        if (eq < 0)
+            entries.append({QString(), line});
+        else
+            entries.append({line.left(eq), line.mid(eq + 1)});
+    }
+    AddMany(entries);
+}
+
+int TVylAutoReplaceSql::AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused)
+{
+    const qint32 today = DateNumber(Today());
+    int added = 0;
+    bool failed = false;
+    Exec("BEGIN");
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const auto &[source, replacement] = entries.at(i);
+        const bool ok = !source.isEmpty() &&
+                        Exec(InsertSql, {Text(AutoReplaceText::Escape(source)), Text(AutoReplaceText::Escape(replacement)),
+                                         Number(0), Number(today), Number(0), Number(0)});
+        if (ok) {
+            ++added;
+        } else {
+            failed = true;
+            if (refused)
+                refused->append(int(i));
+        }
+    }
+    if (!Exec("COMMIT"))
+        Exec("ROLLBACK");
+    m_count = -1;
+    if (failed)
+        TypingSounds().DefaultBeep();
+    return added;
+}
+
+int TVylAutoReplaceSql::EntryCount()
+{
+    if (m_count == -1) {
+        std::vector<Row> rows;
+        if (Exec("select count(*) from AutoReplace", {}, &rows) && rows.size() == 1)
+            m_count = ToInt(rows.front().value(0));
+    }
+    return std::max(m_count, 0);
+}
+
+void TVylAutoReplaceSql::ResetCache()
+{
+    m_count = -1;
+    m_cursor = -1;
+}
+
+QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
+{
+    if (!Active())
+        return QString();
+    std::vector<Row> rows;
+    if (!LookupRows(source, rows) || rows.size() != 1)
+        return QString();
+    const QString replacement = AutoReplaceText::Unescape(rows.front().value(1));
+    if (!replacement.isEmpty() && countUse) {
+        const qint32 usage = ToInt(rows.front().value(5)) + 1;
+        if (!RunPrepared(m_countUse, CountUseSql,
+                         {Number(DateNumber(Today())), Number(usage), Text(AutoReplaceText::Escape(source))}, nullptr)) {
+            WriteFailed();
+            return QString();
+        }
+    }
+    return replacement;
+}
+
+bool TVylAutoReplaceSql::Exists(const QString &source)
+{
+    std::vector<Row> rows;
+    return LookupRows(source, rows) && rows.size() == 1;
+}
+
+bool TVylAutoReplaceSql::Get(const QString &source, TAutoReplaceInfo &entry)
+{
+    std::vector<Row> rows;
+    if (!LookupRows(source, rows) || rows.size() != 1)
+        return false;
+    entry = EntryFrom(rows.front());
+    return true;
+}
+
+bool TVylAutoReplaceSql::First(TAutoReplaceInfo &entry)
+{
+    const int n = EntryCount();
+    std::vector<Row> rows;
+    Exec(WalkSql, {}, &rows);
+    if (int(rows.size()) != n) {
+        // An index built under another collation of that name walks in the wrong order or
+        // misses rows: rebuilding it under ours mends that.
+        Exec("REINDEX AnsiNoCase");
+        rows.clear();
+        Exec(WalkSql, {}, &rows);
+    }
+    m_walk = std::move(rows);
+    if (m_walk.empty()) {
+        m_cursor = -1;
+        return false;
+    }
+    entry = EntryFrom(m_walk.front());
+    m_cursor = 1;
+    return true;
+}
+
+bool TVylAutoReplaceSql::Next(TAutoReplaceInfo &entry)
+{
+    if (m_cursor < 1 || m_cursor >= int(m_walk.size())) {
+        m_cursor = -1;
+        return false;
+    }
+    entry = EntryFrom(m_walk.at(m_cursor));
+    ++m_cursor;
+    return true;
+}
+
+void TVylAutoReplaceSql::Add(const QString &source, const QString &replacement)
+{
+    const qint32 today = DateNumber(Today());
+    if (Exec(InsertSql, {Text(AutoReplaceText::Escape(source)), Text(AutoReplaceText::Escape(replacement)), Number(0),
+                         Number(today), Number(0), Number(0)})) {
+        if (m_count >= 0)
+            ++m_count;
+    } else {
+        WriteFailed();
+    }
+}
+
+void TVylAutoReplaceSql::Change(const QString &source, const QString &replacement)
+{
+    bool ok;
+    if (ResetUsageOnChange())
+        ok = Exec("update AutoReplace set replace_with=?, date_added=?, usage_count=? where source=?",
+                  {Text(AutoReplaceText::Escape(replacement)), Number(DateNumber(Today())), Number(0),
+                   Text(AutoReplaceText::Escape(source))});
+    else
+        ok = Exec("update AutoReplace set replace_with=? where source=?",
+                  {Text(AutoReplaceText::Escape(replacement)), Text(AutoReplaceText::Escape(source))});
+    if (!ok)
+        WriteFailed();
+}
+
+void TVylAutoReplaceSql::Delete(const QString &source)
+{
+    if (Exec("delete from AutoReplace where source=?", {Text(AutoReplaceText::Escape(source))})) {
+        if (m_count >= 0)
+            m_count = std::max(0, m_count - sqlite3_changes(m_db));
+    } else {
+        WriteFailed();
+    }
+}
+
+void TVylAutoReplaceSql::DeleteUnused(int weeks)
+{
+    const qint32 cutoff = DateNumber(Today().addDays(-7 * qint64(weeks)));
+    if (!Exec("delete from AutoReplace where last_used > 0 and last_used < ? and can_remove=0", {Number(cutoff)}))
+        TypingSounds().DefaultBeep();
+    m_count = -1;
+}
+
+void TVylAutoReplaceSql::DeleteNeverUsed(int weeks)
+{
+    const qint32 cutoff = DateNumber(Today().addDays(-7 * qint64(weeks)));
+    if (!Exec("delete from AutoReplace where date_added < ? and usage_count=0 and can_remove=0", {Number(cutoff)}))
+        TypingSounds().DefaultBeep();
+    m_count = -1;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The auto-replacement list in an SQLite database (".qad"), reached through the SQLite C
+// API. The text is stored as UTF-8 with the backslash escaping of older files kept, values
+// are always bound, never spliced into SQL. The look-up and the count of a use are prepared
+// once per connection and reused, since they run at every word typed. An older list in INI
+// form (".qac") is imported into a new ".qad" of the same name the first time it is named.
+// Failed writes sound the default beep and make the cached count unknown.
+#include "typingaids/autoreplacebase.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringList>
+
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace AutoReplaceText {
+// A backslash before every backslash, single quote, double quote, 0x14 and NUL; NUL
+// itself written as "0".
+QString Escape(const QString &text);
+// Undoes Escape: each backslash is dropped and the character after it kept, a backslash
+// and "0" giving NUL.
+QString Unescape(const QString &text);
+// The AnsiNoCase order: ASCII letters compared without case, byte by byte, a prefix first;
+// when equal so, the exact bytes decide. -1, 0 or 1.
+int AnsiNoCaseCompare(QByteArrayView a, QByteArrayView b);
+inline int AnsiNoCaseCompare(const QString &a, const QString &b)
+{
+    return AnsiNoCaseCompare(QByteArrayView(a.toUtf8()), QByteArrayView(b.toUtf8()));
+}
+} // namespace AutoReplaceText
+
+class TVylAutoReplaceSql : public TVylAutoReplaceBase {
+public:
+    explicit TVylAutoReplaceSql(const QString &fileName = QString());
+    ~TVylAutoReplaceSql() override;
+    TVylAutoReplaceSql(const TVylAutoReplaceSql &) = delete;
+    TVylAutoReplaceSql &operator=(const TVylAutoReplaceSql &) = delete;
+
+    int EntryCount() override;
+    void SetFileName(const QString &fileName) override;
+    void CreateNewFile() override;
+    void Open() override;
+    void ResetCache() override;
+    QString Lookup(const QString &source, bool countUse) override;
+    bool Exists(const QString &source) override;
+    bool First(TAutoReplaceInfo &entry) override;
+    bool Next(TAutoReplaceInfo &entry) override;
+    bool Get(const QString &source, TAutoReplaceInfo &entry) override;
+    void Delete(const QString &source) override;
+    void Add(const QString &source, const QString &replacement) override;
+    void Change(const QString &source, const QString &replacement) override;
+    void DeleteUnused(int weeks) override;
+    void DeleteNeverUsed(int weeks) override;
+    bool IsOpen() const override { return Active() && m_db; }
+
+    // Adds many entries in one transaction (date added today, never used); sources that
+    // exist already or are empty are refused. Returns the number added; `refused` gets the
+    // index of each refused entry. One beep when any was refused.
+    int AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused = nullptr);
+
+    // The value of an Info row, empty when there is none or it cannot be read.
+    QString InfoValue(const QString &name);
+    bool Connected() const { return m_db != nullptr; }
+
+private:
+    using Row = QStringList;
+    struct Param {
+        QByteArray text;
+        qint64 number = 0;
+        bool isText = true;
+    };
+    static Param Text(const QString &s) { return Param{s.toUtf8(), 0, true}; }
+    static Param Number(qint64 n) { return Param{QByteArray(), n, false}; }
+
+    bool OpenConnection(const QString &fileName);
+    void CloseConnection();
+    // Runs one statement; rows (when asked for) get every column as text. False on any error.
+    bool Exec(const char *sql, std::initializer_list<Param> params = {}, std::vector<Row> *rows = nullptr);
+    bool RunPrepared(sqlite3_stmt *&statement, const char *sql, std::initializer_list<Param> params,
+                     std::vector<Row> *rows);
+    // The rows of the look-up statement (reused).
+    bool LookupRows(const QString &source, std::vector<Row> &rows);
+    bool WriteInfo(const QString &name, const QString &value);
+    bool VersionCheck();
+    void ImportOldList();
+    void WriteFailed();
+    static TAutoReplaceInfo EntryFrom(const Row &row);
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_lookup = nullptr;
+    sqlite3_stmt *m_countUse = nullptr;
+    QString m_importName;
+    int m_count = -1;
+    int m_cursor = -1;
+    std::vector<Row> m_walk;
+};

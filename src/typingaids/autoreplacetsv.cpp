@@ -1,0 +1,98 @@
+#include "typingaids/autoreplacetsv.h"
+
+#include "options/translator.h"
+#include "typingaids/autocorrectrules.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
+namespace {
+
+QString EscapeField(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': out += QLatin1String("\\\\"); break;
+        case u'\t': out += QLatin1String("\\t"); break;
+        case u'\n': out += QLatin1String("\\n"); break;
+        case u'\r': out += QLatin1String("\\r"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QString UnescapeField(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = text.at(++i);
+        switch (next.unicode()) {
+        case u't': out += QLatin1Char('\t'); break;
+        case u'n': out += QLatin1Char('\n'); break;
+        case u'r': out += QLatin1Char('\r'); break;
+        case u'\\': out += QLatin1Char('\\'); break;
+        default: out += c; out += next; break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+AutoReplaceTsv::TParsed AutoReplaceTsv::Parse(const QByteArray &data)
+{
+    TParsed parsed;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int number = int(i + 1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const auto refuse = [&](const QString &why) {
+            parsed.Refused.append(_("Line %1: %2").arg(number).arg(why));
+        };
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        if (tab < 0) {
+            refuse(_("no tab between source and replacement"));
+            continue;
+        }
+        const QString source = line.left(tab);
+        const QString replacement = UnescapeField(line.mid(tab + 1));
+        if (source.isEmpty()) {
+            refuse(_("the source is empty"));
+        } else if (!std::all_of(source.begin(), source.end(), AutoCorrectRules::IsAlphanumeric)) {
+            refuse(_("the source should only contain alphanumeric characters"));
+        } else if (replacement.isEmpty()) {
+            refuse(_("the replacement is empty"));
+        } else {
+            parsed.Entries.append({source, replacement});
+            parsed.EntryLines.append(number);
+        }
+    }
+    return parsed;
+}
+
+QByteArray AutoReplaceTsv::Write(TVylAutoReplaceBase &store)
+{
+    QString text;
+    TAutoReplaceInfo entry;
+    for (bool ok = store.First(entry); ok; ok = store.Next(entry))
+        text += EscapeField(entry.Source) + QLatin1Char('\t') + EscapeField(entry.Replacement) + QLatin1Char('\n');
+    return text.toUtf8();
+}

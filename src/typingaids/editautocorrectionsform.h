@@ -1,0 +1,96 @@
+#pragma once
+// TEditAutoCorrectionsForm: the window "Edit autoreplacements list". It shows the whole
+// list in the store's order, finds an entry as its source is typed, adds, changes and
+// deletes entries, and imports or exports the list as a tab-separated file. It stays open
+// beside the main window; each time it becomes active it re-reads the list, so usage counts
+// made while typing show. A selection in the editor is offered as a new entry.
+#include "common/vylform.h"
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class TAutoReplaceListModel;
+class TSettingsManager;
+class TVylAutoReplaceBase;
+
+class TEditAutoCorrectionsForm : public TVylDialog
+{
+    Q_OBJECT
+public:
+    TEditAutoCorrectionsForm(TVylAutoReplaceBase *store, TSettingsManager &settings,
+                             std::function<QString()> editorSelection, QWidget *parent = nullptr);
+    ~TEditAutoCorrectionsForm() override;
+
+    void Retranslate() override;
+    // Puts the text into both edits and gives the source the focus.
+    void OfferSelection(const QString &text);
+    void CentreOver(QWidget *window);
+
+    QLineEdit *edAutoText() const { return m_edAutoText; }
+    QLineEdit *edReplaceText() const { return m_edReplaceText; }
+    QLabel *lblCount() const { return m_lblCount; }
+    QTableView *sgAutoCorrect() const { return m_grid; }
+    TAutoReplaceListModel *Model() const { return m_model; }
+    QPushButton *btnAdd() const { return m_btnAdd; }
+    QPushButton *btnDelete() const { return m_btnDelete; }
+    int CurrentRow() const;
+    int PageSize() const { return m_pageSize; }
+
+    void btnAddClick();
+    void btnDeleteClick();
+    void btnImportClick();
+    void btnExportClick();
+
+signals:
+    void Closed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
+
+private:
+    bool OpeningCheck();
+    void FillGrid();
+    void FormActivate();
+    void EditChange();
+    void SelectRow(int row, bool updating);
+    void RowSelected(int row);
+    bool EditKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void SetColumnWidths();
+    void UpdatePageSize();
+    void ShowCount();
+    bool StoreUsable() const;
+
+    TVylAutoReplaceBase *m_store;
+    TSettingsManager &m_settings;
+    std::function<QString()> m_editorSelection;
+    TAutoReplaceListModel *m_model = nullptr;
+
+    QLabel *m_lblReplace = nullptr;
+    QLabel *m_lblWith = nullptr;
+    QLineEdit *m_edAutoText = nullptr;
+    QLineEdit *m_edReplaceText = nullptr;
+    QLabel *m_lblCount = nullptr;
+    QTableView *m_grid = nullptr;
+    QPushButton *m_btnAdd = nullptr;
+    QPushButton *m_btnDelete = nullptr;
+    QPushButton *m_btnImport = nullptr;
+    QPushButton *m_btnExport = nullptr;
+    QPushButton *m_btnClose = nullptr;
+    QPushButton *m_helpBtn = nullptr;
+
+    int m_pageSize = 1;
+    bool m_updating = false;
+    bool m_noFileMessageShown = false;
+    // The list was read when the window was shown: the activation that follows need not
+    // read it again.
+    bool m_filledOnShow = false;
+    bool m_closed = false;
+};
