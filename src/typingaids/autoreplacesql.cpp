@@ -141,6 +141,12 @@ bool TVylAutoReplaceSql::OpenConnection(const QString &fileName)
     }
     // The ordering index and the list's walk use it: registered before any statement runs.
     sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr, AnsiNoCaseCollation);
+    // Every word typed counts a use of its entry. With the rollback journal each count waits
+    // for the disk to sync twice (about 17 ms on these machines); the write-ahead log with
+    // normal syncing commits at once and still never leaves a damaged file behind. A file
+    // that cannot switch (read-only, held by another program, no database) keeps its mode.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     m_db = db;
     return true;
 }

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -430,6 +431,8 @@ void TestAutoReplaceSql::brokenFiles()
 
 void TestAutoReplaceSql::readOnlyFile()
 {
+    if (geteuid() == 0)
+        QSKIP("file permissions do not bind the superuser, so the file cannot be made read-only here");
     const QString path = TestEnv::FreshFolder() + "/words.qad";
     MakeStore(path)->Add("teh", "the");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
@@ -454,12 +457,15 @@ void TestAutoReplaceSql::lockedFile()
     auto store = MakeStore(path);
     store->Add("teh", "the");
     {
-        // Another program holds the file for writing: reads wait for nobody and fail.
+        // Another program holds the file for writing: the use cannot be counted, so the
+        // word stays as typed, and adding fails; each failed write beeps.
         TRawDb other(path);
         QVERIFY(other.Exec("BEGIN EXCLUSIVE"));
         QCOMPARE(store->Lookup("teh", true), QString());
-        store->Add("abt", "about");
         QCOMPARE(sounds.Count("beep"), 1);
+        store->Add("abt", "about");
+        QCOMPARE(sounds.Count("beep"), 2);
+        QVERIFY(!store->Exists("abt"));
         other.Exec("ROLLBACK");
     }
     // Once the lock is gone, everything works again.
