@@ -95,6 +95,7 @@ TEditAutoCorrectionsForm::TEditAutoCorrectionsForm(TVylAutoReplaceBase *store, T
     connect(m_btnImport, &QPushButton::clicked, this, &TEditAutoCorrectionsForm::btnImportClick);
     connect(m_btnExport, &QPushButton::clicked, this, &TEditAutoCorrectionsForm::btnExportClick);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::finished, this, &TEditAutoCorrectionsForm::FormClose);
 
     auto *edits = new QGridLayout;
     edits->addWidget(m_lblReplace, 0, 0);
@@ -482,15 +483,9 @@ void TEditAutoCorrectionsForm::btnExportClick()
 
 // ---- closing -------------------------------------------------------------------------------
 
-void TEditAutoCorrectionsForm::done(int result)
+void TEditAutoCorrectionsForm::FormClose()
 {
-    TVylDialog::done(result);
-    close();
-}
-
-void TEditAutoCorrectionsForm::closeEvent(QCloseEvent *event)
-{
-    TVylDialog::closeEvent(event);
+    // Escape, the Close button and the window's close box all end the dialog here.
     if (m_closed)
         return;
     m_closed = true;
