@@ -64,9 +64,7 @@ AutoReplaceTsv::TParsed AutoReplaceTsv::Parse(const QByteArray &data)
         const int number = int(i + 1);
         if (line.trimmed().isEmpty())
             continue;
-        const auto refuse = [&](const QString &why) {
-            parsed.Refused.append(_("Line %1: %2").arg(number).arg(why));
-        };
+        const auto refuse = [&](const QString &why) { parsed.Refused.append({number, why}); };
         const qsizetype tab = line.indexOf(QLatin1Char('\t'));
         if (tab < 0) {
             refuse(_("no tab between source and replacement"));

@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 namespace AutoReplaceTsv {
 
 struct TParsed {
     QList<std::pair<QString, QString>> Entries;
     QList<int> EntryLines;  // the 1-based line of each entry
-    QStringList Refused;    // "Line n: why", in line order
+    QList<std::pair<int, QString>> Refused; // the 1-based line and why, in line order
 };
 
 // Reads the lines of a file's text; lines that cannot be entries are refused with the reason.

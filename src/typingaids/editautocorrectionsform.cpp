@@ -438,18 +438,17 @@ void TEditAutoCorrectionsForm::btnImportClick()
     QList<int> refused;
     const int added = sql->AddMany(parsed.Entries, &refused);
     for (int index : refused)
-        parsed.Refused.append(_("Line %1: %2").arg(parsed.EntryLines.at(index)).arg(_("the source is in the list already")));
-    std::sort(parsed.Refused.begin(), parsed.Refused.end(), [](const QString &a, const QString &b) {
-        return a.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), -1).toInt() <
-               b.section(QLatin1Char(':'), 0, 0).section(QLatin1Char(' '), -1).toInt();
-    });
+        parsed.Refused.append({parsed.EntryLines.at(index), _("the source is in the list already")});
+    std::stable_sort(parsed.Refused.begin(), parsed.Refused.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     FillGrid();
     QString report = _("%1 entries added.").arg(added);
     if (!parsed.Refused.isEmpty()) {
+        report += QLatin1Char('\n') + _("%1 lines refused:").arg(parsed.Refused.size());
         // A long list of refusals is cut short; the first ones show what is wrong.
-        const int shown = std::min<int>(int(parsed.Refused.size()), 20);
-        report += QLatin1Char('\n') + _("%1 lines refused:").arg(parsed.Refused.size()) + QLatin1Char('\n') +
-                  parsed.Refused.mid(0, shown).join(QLatin1Char('\n'));
+        const qsizetype shown = std::min<qsizetype>(parsed.Refused.size(), 20);
+        for (qsizetype i = 0; i < shown; ++i)
+            report += QLatin1Char('\n') + _("Line %1: %2").arg(parsed.Refused.at(i).first).arg(parsed.Refused.at(i).second);
         if (shown < parsed.Refused.size())
             report += QLatin1String("\n...");
     }
