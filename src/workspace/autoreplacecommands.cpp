@@ -154,6 +154,7 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
     }
 
     m_rewroteThisKey = false;
+    const int undoStepsBefore = m_editor.document()->availableUndoSteps();
     TFlagGuard typingAid(m_flags.TypingAid);
     QString word = w;
     if (!dropped) {
@@ -171,7 +172,7 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
         }
     }
     if (m_rewroteThisKey) {
-        m_rewriteUndoSteps = m_editor.document()->availableUndoSteps();
+        m_undoStepsBefore = undoStepsBefore;
         // In the text as typed, the key sits at p.
         m_rewriteCaret = dropped ? p : p + 1;
     }
@@ -215,8 +216,9 @@ void TAutoReplaceCommands::RewriteWord(int wordEnd, int n, const QString &text, 
 void TAutoReplaceCommands::AfterUndo()
 {
     QTextDocument *document = m_editor.document();
-    if (m_rewriteUndoSteps < 0 || document->availableUndoSteps() != m_rewriteUndoSteps - 1 ||
-        document->availableRedoSteps() != 1)
+    // The rewrite undone: the undo history stands where it stood before it.
+    if (m_undoStepsBefore < 0 || document->availableUndoSteps() != m_undoStepsBefore ||
+        document->availableRedoSteps() < 1)
         return;
     QTextCursor caret = m_editor.textCursor();
     caret.setPosition(std::clamp(m_rewriteCaret, 0, document->characterCount() - 1));

@@ -71,7 +71,7 @@ private:
     bool m_forwarding = false;
     // Rewrites of one key form one undo step.
     bool m_rewroteThisKey = false;
-    // The undo steps right after the last rewrite and where the caret goes when it is undone.
-    int m_rewriteUndoSteps = -1;
+    // The undo steps before the last rewrite and where the caret goes when it is undone.
+    int m_undoStepsBefore = -1;
     int m_rewriteCaret = -1;
 };

@@ -55,6 +55,12 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
+int Collation(void *, int na, const void *a, int nb, const void *b)
+{
+    return AutoReplaceText::AnsiNoCaseCompare(QByteArrayView(static_cast<const char *>(a), na),
+                                              QByteArrayView(static_cast<const char *>(b), nb));
+}
+
 int ReversedCollation(void *, int na, const void *a, int nb, const void *b)
 {
     return -AutoReplaceText::AnsiNoCaseCompare(QByteArrayView(static_cast<const char *>(a), na),
@@ -364,8 +370,9 @@ void TestAutoReplaceSql::pruning()
     QFETCH(QStringList, kept);
     const QString path = TestEnv::FreshFolder() + "/words.qad";
     auto store = MakeStore(path);
+    QCOMPARE(store->EntryCount(), 0);
     {
-        TRawDb db(path);
+        TRawDb db(path, Collation);
         for (const QString &row : rows) {
             const QStringList f = row.split('|');
             QVERIFY(db.Exec(QString("insert into AutoReplace values('%1', 'r', 0, %2, %3, %4)")
@@ -374,7 +381,7 @@ void TestAutoReplaceSql::pruning()
         // Entries marked as not removable always stay.
         QVERIFY(db.Exec("insert into AutoReplace values('fixed', 'r', 1, 20000101, 20000101, 0)"));
     }
-    QCOMPARE(store->EntryCount(), 0); // the count is cached
+    QCOMPARE(store->EntryCount(), 0); // the count is cached until the pruning
     unused ? store->DeleteUnused(weeks) : store->DeleteNeverUsed(weeks);
     kept.append("fixed");
     kept.sort();

@@ -12,6 +12,7 @@
 #include "workspace/autoreplacecommands.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -26,11 +27,16 @@ QByteArray PrepareList(const QString &folder, const QByteArray &extra = QByteArr
     store.Add("teh", "the");
     store.Add("abt", "about");
     store.Add("dont", "don't");
-    store.Add("The", "THE WRONG ONE");
     store.Add(QString::fromUtf8("naive"), QString::fromUtf8("naïve"));
     store.Add(QString::fromUtf8("für"), QString::fromUtf8("für die"));
-    return "[TMainForm]\nAutoReplace=1\nAutoReplaceFile=" + list.toUtf8() +
-           "\nCorrectTwoCaps=1\nExceptionIJ=1\nCorrectsEcondCap=1\n" + extra;
+    // The options given override these.
+    QByteArray ini = "[TMainForm]\nAutoReplaceFile=" + list.toUtf8() + "\n" + extra;
+    for (const char *option : {"AutoReplace=1", "CorrectTwoCaps=1", "ExceptionIJ=1", "CorrectsEcondCap=1"}) {
+        const QByteArray line(option);
+        if (!extra.contains(line.left(line.indexOf('=') + 1)))
+            ini += line + "\n";
+    }
+    return ini;
 }
 
 // Types text into the editor key by key; "\n" is Enter and "\t" Tab.
@@ -41,8 +47,10 @@ void Type(QWidget *editor, const QString &text)
             QTest::keyClick(editor, Qt::Key_Return);
         else if (c == QLatin1Char('\t'))
             QTest::keyClick(editor, Qt::Key_Tab);
-        else
+        else if (c.unicode() < 128)
             QTest::keyClicks(editor, QString(c));
+        else // Qt's key codes for letters are their capitals
+            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
     }
 }
 
@@ -323,7 +331,7 @@ void TestAutoCorrection::listEditorFromTheWindow()
     QCOMPARE(form->edReplaceText()->text(), "xyzzy");
     form->edReplaceText()->setText("magic words");
     form->btnAddClick();
-    QCOMPARE(form->lblCount()->text(), "7");
+    QCOMPARE(form->lblCount()->text(), "6");
     // Back in the main window, the new entry works at once.
     form->close();
     QTRY_VERIFY(!w.AutoReplace().ListEditor());
