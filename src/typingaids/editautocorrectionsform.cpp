@@ -200,6 +200,8 @@ void TEditAutoCorrectionsForm::FormActivate()
     const QString selection = m_editorSelection ? m_editorSelection() : QString();
     if (!selection.isEmpty())
         OfferSelection(selection);
+    // The reloaded grid and the buttons follow what the edits hold.
+    EditChange();
     m_edAutoText->setFocus();
     m_edAutoText->selectAll();
 }

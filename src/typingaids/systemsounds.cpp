@@ -32,15 +32,20 @@ void TSystemSounds::DefaultBeep()
     QApplication::beep();
 }
 
+// Without a sound device every play fails and the audio library writes a dozen lines to
+// stderr each time; a sound that failed once is not tried again in this session.
 void TSystemSounds::Exclamation()
 {
-    if (ca_context *context = Context())
-        ca_context_play(context, 0, CA_PROP_EVENT_ID, "dialog-warning", CA_PROP_EVENT_DESCRIPTION,
-                        "Correction while typing", nullptr);
+    ca_context *context = m_exclamationFailed ? nullptr : Context();
+    if (context && ca_context_play(context, 0, CA_PROP_EVENT_ID, "dialog-warning", CA_PROP_EVENT_DESCRIPTION,
+                                   "Correction while typing", nullptr) != CA_SUCCESS)
+        m_exclamationFailed = true;
 }
 
 void TSystemSounds::PlayWaveFile(const QString &path)
 {
-    if (ca_context *context = Context())
-        ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, QFile::encodeName(path).constData(), nullptr);
+    ca_context *context = m_failedFiles.contains(path) ? nullptr : Context();
+    if (context &&
+        ca_context_play(context, 0, CA_PROP_MEDIA_FILENAME, QFile::encodeName(path).constData(), nullptr) != CA_SUCCESS)
+        m_failedFiles.insert(path);
 }

@@ -5,6 +5,8 @@
 // is reported.
 #include "typingaids/sounds.h"
 
+#include <QSet>
+
 struct ca_context;
 
 class TSystemSounds : public TTypingSounds {
@@ -20,4 +22,6 @@ private:
 
     ca_context *m_context = nullptr;
     bool m_contextFailed = false;
+    bool m_exclamationFailed = false;
+    QSet<QString> m_failedFiles;
 };
