@@ -85,6 +85,9 @@ void BM_SqliteSelectAndUpdate(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(BigList()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // The store's settings: write-ahead log, normal syncing, the log copied at 4000 pages.
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=4000", nullptr, nullptr, nullptr);
     sqlite3_stmt *select = nullptr;
     sqlite3_stmt *update = nullptr;
     sqlite3_prepare_v2(db, "select * from AutoReplace where source=?", -1, &select, nullptr);

@@ -40,6 +40,8 @@ public:
     virtual void Delete(const QString &source) {}
     virtual void Add(const QString &source, const QString &replacement) {}
     virtual void Change(const QString &source, const QString &replacement) {}
+    // Makes recent writes permanent in the file itself, where a store keeps a log.
+    virtual void Checkpoint() {}
     void DeleteUnused(int weeks) override {}
     void DeleteNeverUsed(int weeks) override {}
 

@@ -80,6 +80,8 @@ QString AutoReplaceText::Escape(const QString &text)
 
 QString AutoReplaceText::Unescape(const QString &text)
 {
+    if (!text.contains(QLatin1Char('\\')))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -147,8 +149,31 @@ bool TVylAutoReplaceSql::OpenConnection(const QString &fileName)
     // that cannot switch (read-only, held by another program, no database) keeps its mode.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // Copying the log into the file syncs the disk: done at a pause in the typing
+    // (Checkpoint), or at once only when the log has grown large.
+    m_walPages = 0;
+    sqlite3_wal_hook(db, &TVylAutoReplaceSql::WalHook, this);
     m_db = db;
     return true;
+}
+
+int TVylAutoReplaceSql::WalHook(void *store, sqlite3 *db, const char *, int pages)
+{
+    auto *self = static_cast<TVylAutoReplaceSql *>(store);
+    self->m_walPages = pages;
+    if (pages >= LargeWalPages) {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        self->m_walPages = 0;
+    }
+    return SQLITE_OK;
+}
+
+void TVylAutoReplaceSql::Checkpoint()
+{
+    if (m_db && m_walPages > 0) {
+        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        m_walPages = 0;
+    }
 }
 
 void TVylAutoReplaceSql::CloseConnection()
@@ -447,24 +472,60 @@ bool TVylAutoReplaceSql::Get(const QString &source, TAutoReplaceInfo &entry)
     return true;
 }
 
+// The ordered walk reads its rows straight into entries: it runs over the whole list when
+// the list editor opens.
+bool TVylAutoReplaceSql::WalkRows(std::vector<TAutoReplaceInfo> &entries)
+{
+    entries.clear();
+    m_walk.clear();
+    sqlite3_stmt *statement = nullptr;
+    if (!m_db || sqlite3_prepare_v2(m_db, WalkSql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return false;
+    }
+    const auto text = [statement](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                 sqlite3_column_bytes(statement, column));
+    };
+    // Integer columns as numbers; anything else read as text, 0 when not a number.
+    const auto number = [statement, &text](int column) {
+        return sqlite3_column_type(statement, column) == SQLITE_INTEGER ? sqlite3_column_int(statement, column)
+                                                                       : ToInt(text(column));
+    };
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        if (sqlite3_column_count(statement) < 6)
+            continue;
+        TAutoReplaceInfo entry;
+        entry.Source = text(0);
+        entry.Replacement = AutoReplaceText::Unescape(text(1));
+        entry.Removable = number(2);
+        entry.DateAdded = number(3);
+        entry.LastUsed = number(4);
+        entry.UsageCount = number(5);
+        entries.push_back(std::move(entry));
+    }
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE;
+}
+
 bool TVylAutoReplaceSql::First(TAutoReplaceInfo &entry)
 {
     const int n = EntryCount();
-    std::vector<Row> rows;
-    Exec(WalkSql, {}, &rows);
-    if (int(rows.size()) != n) {
+    std::vector<TAutoReplaceInfo> entries;
+    WalkRows(entries);
+    if (int(entries.size()) != n) {
         // An index built under another collation of that name walks in the wrong order or
         // misses rows: rebuilding it under ours mends that.
         Exec("REINDEX AnsiNoCase");
-        rows.clear();
-        Exec(WalkSql, {}, &rows);
+        WalkRows(entries);
     }
-    m_walk = std::move(rows);
+    m_walk = std::move(entries);
     if (m_walk.empty()) {
         m_cursor = -1;
         return false;
     }
-    entry = EntryFrom(m_walk.front());
+    entry = m_walk.front();
     m_cursor = 1;
     return true;
 }
@@ -475,7 +536,7 @@ bool TVylAutoReplaceSql::Next(TAutoReplaceInfo &entry)
         m_cursor = -1;
         return false;
     }
-    entry = EntryFrom(m_walk.at(m_cursor));
+    entry = m_walk.at(m_cursor);
     ++m_cursor;
     return true;
 }

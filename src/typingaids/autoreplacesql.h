@@ -55,6 +55,8 @@ public:
     void DeleteUnused(int weeks) override;
     void DeleteNeverUsed(int weeks) override;
     bool IsOpen() const override { return Active() && m_db; }
+    // Copies the write-ahead log into the file (a sync of the disk); called at pauses.
+    void Checkpoint() override;
 
     // Adds many entries in one transaction (date added today, never used); sources that
     // exist already or are empty are refused. Returns the number added; `refused` gets the
@@ -88,6 +90,10 @@ private:
     void ImportOldList();
     void WriteFailed();
     static TAutoReplaceInfo EntryFrom(const Row &row);
+    bool WalkRows(std::vector<TAutoReplaceInfo> &entries);
+    static int WalHook(void *store, sqlite3 *db, const char *name, int pages);
+    // About 16 MB of log: copied at once, whatever the typing.
+    static constexpr int LargeWalPages = 4000;
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_lookup = nullptr;
@@ -95,5 +101,6 @@ private:
     QString m_importName;
     int m_count = -1;
     int m_cursor = -1;
-    std::vector<Row> m_walk;
+    std::vector<TAutoReplaceInfo> m_walk;
+    int m_walPages = 0;
 };

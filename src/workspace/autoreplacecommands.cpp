@@ -79,6 +79,13 @@ TAutoReplaceCommands::TAutoReplaceCommands(TVylRichEdit &editor, TSettingsManage
     m_addReplacement->setEnabled(Store() != nullptr);
     // Installed after the image follower's filter, so it sees each key first.
     m_editor.installEventFilter(this);
+    // Counted uses reach the list file itself once the typing pauses.
+    m_checkpointTimer.setSingleShot(true);
+    m_checkpointTimer.setInterval(3000);
+    connect(&m_checkpointTimer, &QTimer::timeout, this, [this] {
+        if (TVylAutoReplaceBase *store = Store())
+            store->Checkpoint();
+    });
 }
 
 TAutoReplaceCommands::~TAutoReplaceCommands()
@@ -166,9 +173,11 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
     if (m_settings.AutoReplace()) {
         if (TVylAutoReplaceBase *store = Store()) {
             word = WordBefore(e);
-            const QString replacement = store->Lookup(word, true);
-            if (!replacement.isEmpty())
+            const QString replacement = word.isEmpty() ? QString() : store->Lookup(word, true);
+            if (!replacement.isEmpty()) {
                 RewriteWord(e, int(word.size()), replacement, saved);
+                m_checkpointTimer.start();
+            }
         }
     }
     if (m_rewroteThisKey) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QTextCharFormat>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,7 @@ private:
     QAction *m_addReplacement = nullptr;
     QPointer<TEditAutoCorrectionsForm> m_listEditor;
     std::function<bool()> m_scrollLock;
+    QTimer m_checkpointTimer;
     bool m_forwarding = false;
     // Rewrites of one key form one undo step.
     bool m_rewroteThisKey = false;
