@@ -5,6 +5,7 @@
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "editor/textdecorations.h"
+#include "editor/textformat.h"
 #include "editor/urldetector.h"
 #include "editor/wordbreak.h"
 
@@ -115,6 +116,12 @@ TVylRichEdit::TVylRichEdit(QWidget *parent) : QTextEdit(parent)
         RestartCaretBlink();
     });
     connect(this, &QTextEdit::textChanged, this, [this] { UpdateCaret(); });
+    // Text typed after a note's mark or after hidden text is neither.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        QTextCharFormat f = currentCharFormat();
+        if (!textCursor().hasSelection() && TextFormat::formatForTypedText(f))
+            setCurrentCharFormat(f);
+    });
 
     m_urlOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     UpdateWrapWidth();

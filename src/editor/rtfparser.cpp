@@ -724,7 +724,7 @@ void Parser::applyParagraphFormat()
     QTextList *want = nullptr;
     int kind = 0;
     QTextListFormat newFormat;
-    QString key;
+    int key = -1;
     const ListLevelInfo *levelInfo = nullptr;
     if (p.listOverride > 0) {
         kind = 1; // a \ls without its table still shows a list
@@ -761,8 +761,8 @@ void Parser::applyParagraphFormat()
         }
         // An item restarts the numbering of the levels below it.
         for (int deeper = level + 1; deeper < 9; ++deeper)
-            m_textLists.remove(QStringLiteral("ls%1.%2").arg(p.listOverride).arg(deeper));
-        key = QStringLiteral("ls%1.%2").arg(p.listOverride).arg(level);
+            m_textLists.remove(p.listOverride * 16 + deeper);
+        key = p.listOverride * 16 + level;
         want = m_textLists.value(key);
         if (!want && kind > 0) {
             int &group = m_lsGroups[p.listOverride];
@@ -807,7 +807,7 @@ void Parser::applyParagraphFormat()
     m_cursor.setBlockCharFormat(charFormat(m_cur.ch));
     if (kind > 0 && !want) {
         want = m_cursor.createList(newFormat);
-        if (!key.isEmpty())
+        if (key >= 0)
             m_textLists.insert(key, want);
     }
     if (kind > 0) {

@@ -275,7 +275,7 @@ private:
     bool m_pendingBreak = false;
     bool m_pageBreakNext = false; // a \page was read: the next paragraph starts a page
     bool m_hexCR = false;         // the last token was \'0d
-    QHash<QString, QPointer<QTextList>> m_textLists;
+    QHash<int, QPointer<QTextList>> m_textLists; // \ls x 16 + level -> the list of that level's run
     std::map<int, int> m_lsGroups; // \ls -> list group
     // Old-style numbering: the lists of the levels of the current run of numbered paragraphs.
     QPointer<QTextList> m_pnLists[9];

@@ -369,7 +369,7 @@ void Parser::bodyWord(Kw kw, bool has, int param, char16_t character)
         p.outlineLevel = param;
         break;
     case Kw::ls:
-        p.listOverride = std::max(0, param);
+        p.listOverride = clampInt(param, 0, 1 << 24);
         break;
     case Kw::ilvl:
         p.listLevel = clampInt(param, 0, 8);

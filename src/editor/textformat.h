@@ -129,8 +129,8 @@ inline void setHighlightColor(QTextCharFormat &f, std::optional<QColor> color)
         f.clearBackground();
 }
 
-// Hidden text (RTF \v) stays in the document but takes no room and shows nothing:
-// no advance (letter spacing 0 %) and no ink.
+// Hidden text (RTF \v) stays in the document but takes next to no room and shows
+// nothing: letter spacing 1 % (Qt takes 0 % for "not set") and no ink.
 inline bool isHidden(const QTextCharFormat &f) { return f.boolProperty(Hidden); }
 
 inline void setHidden(QTextCharFormat &f, bool on)
@@ -138,7 +138,7 @@ inline void setHidden(QTextCharFormat &f, bool on)
     if (on) {
         f.setProperty(Hidden, true);
         f.setFontLetterSpacingType(QFont::PercentageSpacing);
-        f.setFontLetterSpacing(0);
+        f.setFontLetterSpacing(1);
         f.setForeground(Qt::transparent);
     } else if (isHidden(f)) {
         f.clearProperty(Hidden);
@@ -146,6 +146,22 @@ inline void setHidden(QTextCharFormat &f, bool on)
         f.clearProperty(QTextFormat::FontLetterSpacingType);
         f.clearForeground();
     }
+}
+
+// Text typed right after a note's mark or after hidden text is plain text: f becomes
+// the format for it. False when f needs no change.
+inline bool formatForTypedText(QTextCharFormat &f)
+{
+    const bool mark = f.hasProperty(FootnoteText);
+    if (!mark && !isHidden(f))
+        return false;
+    if (mark) {
+        f.clearProperty(FootnoteText);
+        f.clearProperty(FootnoteKind);
+        setVerticalPosition(f, 0);
+    }
+    setHidden(f, false);
+    return true;
 }
 
 // ---- paragraph ---------------------------------------------------------------

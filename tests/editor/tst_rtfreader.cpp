@@ -112,6 +112,7 @@ private slots:
     void fidelity();
     void fromTheWild_data();
     void fromTheWild();
+    void hiddenTextTakesNoRoom();
 };
 
 void TestRtfReader::wordPadFile()
@@ -843,6 +844,15 @@ void TestRtfReader::fromTheWild()
     QVERIFY2(reader.read(RtfWriter().toRtf(&doc), &back), qPrintable(reader.errorString()));
     QCOMPARE(QString::fromUtf8(PlainTextCodec::encode(&back)), text);
     compareLines(RtfTest::describeFidelity(back), expected);
+}
+
+void TestRtfReader::hiddenTextTakesNoRoom()
+{
+    QTextDocument shown, hidden;
+    QVERIFY(RtfReader().read(kHeader + "\\pard shown text\\par}", &shown));
+    QVERIFY(RtfReader().read(kHeader + "\\pard shown {\\v WWWWWWWWWW secret }text\\par}", &hidden));
+    QVERIFY2(hidden.idealWidth() < shown.idealWidth() + 4,
+             qPrintable(QStringLiteral("%1 against %2").arg(hidden.idealWidth()).arg(shown.idealWidth())));
 }
 
 QUILLORA_TEST_MAIN(TestRtfReader)
