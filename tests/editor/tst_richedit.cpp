@@ -856,9 +856,9 @@ void TestRichEdit::notesAndHiddenText()
 
     // Text typed after the mark or after hidden text is plain text.
     e.setFocus();
-    e.SetSelection(5, 5);
+    e.SetSelection(5, 0);
     QTest::keyClicks(&e, QStringLiteral("x"));
-    e.SetSelection(e.document()->characterCount() - 1, e.document()->characterCount() - 1);
+    e.SetSelection(e.document()->characterCount() - 1, 0);
     QTest::keyClicks(&e, QStringLiteral("y"));
     QCOMPARE(e.document()->toPlainText(), QStringLiteral("Word1x and hiddeny"));
     for (int at : {6, 18}) {
