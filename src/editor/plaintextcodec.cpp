@@ -1,7 +1,7 @@
 #include "editor/plaintextcodec.h"
 
-#include "editor/codepage.h"
 #include "common/translator.h"
+#include "editor/codepage.h"
 #include "editor/editorattributes.h"
 #include "editor/textformat.h"
 
