@@ -414,6 +414,64 @@ int ListItemNumber(const QTextBlock &block)
     return numberingStart(list->format()) + list->itemNumber(block);
 }
 
+QString ListLabel(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    if (!list)
+        return QString();
+    const QTextListFormat format = list->format();
+    const int kind = numberingKind(format);
+    if (kind == 1)
+        return listBullet(format);
+    if (kind < 1)
+        return QString();
+    const QString labelTemplate = format.stringProperty(ListLabelTemplate);
+    if (labelTemplate.isEmpty())
+        return ListItemText(format, ListItemNumber(block));
+
+    // The numbers of the levels above: those of the nearest items before this one
+    // at each lower level of the same group.
+    const int level = listLevel(format), group = listGroup(format);
+    QString numbers[9];
+    auto numberOf = [](const QTextListFormat &f, int number) {
+        QTextListFormat bare = f;
+        bare.setNumberPrefix(QString());
+        bare.setNumberSuffix(QString());
+        return numberingKind(f) < 2 ? QString() : ListItemText(bare, number);
+    };
+    numbers[level] = numberOf(format, ListItemNumber(block));
+    int lowest = level;
+    int steps = 0;
+    for (QTextBlock b = block.previous(); b.isValid() && lowest > 0 && steps < 10000; b = b.previous(), ++steps) {
+        const QTextList *other = b.textList();
+        if (!other || other == list)
+            continue;
+        const QTextListFormat f = other->format();
+        if (group == 0 || listGroup(f) != group || listLevel(f) >= lowest)
+            continue;
+        lowest = listLevel(f);
+        numbers[lowest] = numberOf(f, ListItemNumber(b));
+    }
+    for (int l = 0; l < level; ++l) {
+        if (numbers[l].isEmpty())
+            numbers[l] = QStringLiteral("1"); // a level above that has no item yet counts as its first
+    }
+    QString label;
+    for (qsizetype i = 0; i < labelTemplate.size(); ++i) {
+        const QChar c = labelTemplate[i];
+        if (c == u'%' && i + 1 < labelTemplate.size()) {
+            const QChar n = labelTemplate[++i];
+            if (n >= u'1' && n <= u'9')
+                label += numbers[n.unicode() - u'1'];
+            else
+                label += n;
+        } else {
+            label += c;
+        }
+    }
+    return label;
+}
+
 // ---- TParaAttributes --------------------------------------------------------------
 
 QList<QTextBlock> TParaAttributes::TouchedBlocks() const

@@ -92,6 +92,10 @@ TParaAttributeRecord ParaRecordFromBlock(const QTextBlock &block);
 QString ListItemText(const QTextListFormat &format, int number);
 // The number of a paragraph in its list, counted from the list's start.
 int ListItemNumber(const QTextBlock &block);
+// The label of a list paragraph as the editor shows it: the bullet, the number with
+// its text before and after, or the numbers of every level ("1.1.1") where the
+// list's label shows them; empty outside lists.
+QString ListLabel(const QTextBlock &block);
 
 // Applies change to the character formats of [start, end) of the document, one
 // undo step. Paragraph marks inside the range (and empty paragraphs) change too,

@@ -1,12 +1,16 @@
 #include "editor/plaintextcodec.h"
 
-#include "editor/codepage.h"
 #include "common/translator.h"
+#include "editor/codepage.h"
+#include "editor/editorattributes.h"
+#include "editor/textformat.h"
 
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QTextList>
 
 namespace PlainTextCodec {
 
@@ -58,13 +62,30 @@ bool read(QIODevice *device, QTextDocument *document, QString *error)
 QByteArray encode(const QTextDocument *document)
 {
     QString text;
+    QStringList notes;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        QString line = block.text();
+        // List labels are part of a transcription's text.
+        if (block.textList()) {
+            const QString label = ListLabel(block);
+            if (!label.isEmpty())
+                text += label + u' ';
+        }
+        QString line;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            line += fragment.text(); // hidden text too, as LibreOffice exports it
+            // The mark stays at its place; the note's text follows the body.
+            if (format.hasProperty(TextFormat::FootnoteText))
+                notes << fragment.text() + u' ' + format.stringProperty(TextFormat::FootnoteText);
+        }
         line.replace(QChar(QChar::LineSeparator), u'\n');
         line.remove(QChar(QChar::ObjectReplacementCharacter));
         text += line;
         text += u'\n';
     }
+    for (const QString &note : notes)
+        text += note + u'\n';
     return text.toUtf8();
 }
 

@@ -13,6 +13,8 @@ bool read(QIODevice *device, QTextDocument *document, QString *error);
 bool write(QIODevice *device, const QTextDocument *document, QString *error);
 // The text of a file's bytes by the rules above.
 QString decode(const QByteArray &bytes);
-// The document's text as written: paragraphs and line breaks end with "\n", pictures are left out.
+// The document's text as written: paragraphs and line breaks end with "\n", list paragraphs
+// start with their label and a blank, pictures are left out, notes follow the body, each after
+// its number.
 QByteArray encode(const QTextDocument *document);
 }

@@ -5,6 +5,7 @@
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "editor/textdecorations.h"
+#include "editor/textformat.h"
 #include "editor/urldetector.h"
 #include "editor/wordbreak.h"
 
@@ -16,10 +17,12 @@
 #include <QDropEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -113,6 +116,12 @@ TVylRichEdit::TVylRichEdit(QWidget *parent) : QTextEdit(parent)
         RestartCaretBlink();
     });
     connect(this, &QTextEdit::textChanged, this, [this] { UpdateCaret(); });
+    // Text typed after a note's mark or after hidden text is neither.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] {
+        QTextCharFormat f = currentCharFormat();
+        if (!textCursor().hasSelection() && TextFormat::formatForTypedText(f))
+            setCurrentCharFormat(f);
+    });
 
     m_urlOpener = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     UpdateWrapWidth();
@@ -298,6 +307,21 @@ void TVylRichEdit::ControlVisibilityRequest(const QRectF &documentRect)
 
 // ---- painting -------------------------------------------------------------------------
 
+bool TVylRichEdit::viewportEvent(QEvent *event)
+{
+    // A note's text shows when the pointer rests on its mark.
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QString note = TextDecorations::FootnoteAt(document(), ViewportToDocument(help->pos()));
+        if (!note.isEmpty())
+            QToolTip::showText(help->globalPos(), note, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTextEdit::viewportEvent(event);
+}
+
 void TVylRichEdit::paintEvent(QPaintEvent *event)
 {
     QPainter painter(viewport());
@@ -337,6 +361,7 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     TextDecorations::PaintListNumbers(painter, document(), visible, context.palette,
                                       hasFocus() ? QPalette::Active : QPalette::Inactive, cursor);
     TextDecorations::PaintDoubleUnderlines(painter, document(), visible, palette().brush(QPalette::Text));
+    TextDecorations::PaintPageBreaks(painter, document(), visible, palette().color(QPalette::Mid));
     TextDecorations::PaintTabLeaders(painter, document(), visible, palette().brush(QPalette::Text));
     painter.restore();
 

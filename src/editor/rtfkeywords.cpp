@@ -23,12 +23,13 @@ const Entry kEntries[] = {
 
     DEST(fonttbl), DEST(colortbl), DEST(stylesheet), DEST(listtable), DEST(list), DEST(listlevel),
     DEST(listoverridetable), DEST(listoverride), DEST(lfolevel), DEST(pict), DEST(pn), DEST(shppict),
-    DEST(field), DEST(fldrslt), DEST(object), DEST(result),
+    DEST(field), DEST(fldrslt), DEST(object), DEST(result), DEST(footnote), DEST(leveltext), DEST(pntxta),
+    DEST(pntxtb),
     // Destinations whose content is not text of the document.
     SKIP("info"), SKIP("header"), SKIP("headerl"), SKIP("headerr"), SKIP("headerf"), SKIP("footer"),
-    SKIP("footerl"), SKIP("footerr"), SKIP("footerf"), SKIP("footnote"), SKIP("ftnsep"), SKIP("ftnsepc"),
-    SKIP("ftncn"), SKIP("aftnsep"), SKIP("aftnsepc"), SKIP("aftncn"), SKIP("pntext"), SKIP("pntxta"),
-    SKIP("pntxtb"), SKIP("pnseclvl"), SKIP("listtext"), SKIP("listname"), SKIP("leveltext"),
+    SKIP("footerl"), SKIP("footerr"), SKIP("footerf"), SKIP("ftnsep"), SKIP("ftnsepc"),
+    SKIP("ftncn"), SKIP("aftnsep"), SKIP("aftnsepc"), SKIP("aftncn"), SKIP("pntext"),
+    SKIP("pnseclvl"), SKIP("listtext"), SKIP("listname"),
     SKIP("levelnumbers"), SKIP("listpicture"), SKIP("nonshppict"), SKIP("fldinst"), SKIP("fldtype"),
     SKIP("shp"), SKIP("shprslt"), SKIP("shpinst"), SKIP("do"), SKIP("objdata"), SKIP("objclass"),
     SKIP("objname"), SKIP("filetbl"), SKIP("revtbl"), SKIP("rsidtbl"), SKIP("xmlnstbl"), SKIP("generator"),
@@ -43,7 +44,7 @@ const Entry kEntries[] = {
 
     W(plain), W(f), W(fs), W(b), W(i), W(strike), W(striked), W(ul), W(uldb), W(ulnone), W(sub), W(super),
     W(nosupersub), W(up), W(dn), W(cf), W(cb), W(chcbpat), W(highlight), W(rtlch), W(ltrch), W(af), W(afs),
-    W(ab), W(ai),
+    W(ab), W(ai), W(v), W(chftn), W(ftnalt),
     ALIAS("uld", ulother), ALIAS("uldash", ulother), ALIAS("uldashd", ulother), ALIAS("uldashdd", ulother),
     ALIAS("ulhwave", ulother), ALIAS("ulldash", ulother), ALIAS("ulth", ulother), ALIAS("ulthd", ulother),
     ALIAS("ulthdash", ulother), ALIAS("ulthdashd", ulother), ALIAS("ulthdashdd", ulother),
@@ -52,7 +53,7 @@ const Entry kEntries[] = {
 
     W(pard), W(par), W(ql), W(qr), W(qc), W(qj), ALIAS("qd", qj), W(fi), W(li), W(ri), ALIAS("lin", li),
     ALIAS("rin", ri), W(sb), W(sa), W(sl), W(slmult), W(tqr), W(tqc), W(tqdec), W(tldot), W(tlmdot),
-    W(tlhyph), W(tleq), W(tlul), W(tlth), W(tx), W(tb), W(s), W(outlinelevel), W(ls), W(ilvl),
+    W(tlhyph), W(tleq), W(tlul), W(tlth), W(tx), W(tb), W(s), W(outlinelevel), W(ls), W(ilvl), W(pagebb),
 
     CHAR("tab", u'\t'), CHAR("line", 0x2028), CHAR("emdash", 0x2014), CHAR("endash", 0x2013),
     CHAR("emspace", 0x2003), CHAR("enspace", 0x2002), CHAR("qmspace", 0x2005), CHAR("bullet", 0x2022),

@@ -9,13 +9,13 @@ enum class Id {
     rtf, ansi, mac, pc, pca, ansicpg, deff, uc, u,
     // destinations
     fonttbl, colortbl, stylesheet, listtable, list, listlevel, listoverridetable, listoverride, lfolevel,
-    pict, pn, shppict, field, fldrslt, object, result, skipped,
+    pict, pn, shppict, field, fldrslt, object, result, footnote, leveltext, pntxta, pntxtb, skipped,
     // character
     plain, f, fs, b, i, strike, striked, ul, uldb, ulother, ulnone, sub, super, nosupersub, up, dn,
-    cf, cb, chcbpat, highlight, rtlch, ltrch, af, afs, ab, ai,
+    cf, cb, chcbpat, highlight, rtlch, ltrch, af, afs, ab, ai, v, chftn, ftnalt,
     // paragraph
     pard, par, ql, qr, qc, qj, fi, li, ri, sb, sa, sl, slmult, tqr, tqc, tqdec, tldot, tlmdot, tlhyph,
-    tleq, tlul, tlth, tx, tb, s, outlinelevel, ls, ilvl,
+    tleq, tlul, tlth, tx, tb, s, outlinelevel, ls, ilvl, pagebb,
     // named characters (Info::character) and breaks
     character, page, sect, cell,
     // tables of the header

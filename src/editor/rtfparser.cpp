@@ -8,6 +8,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <atomic>
+
 namespace RtfParsing {
 
 // ---- driver -------------------------------------------------------------------
@@ -19,6 +21,8 @@ bool Parser::run()
         const RtfTokenizer::Token t = m_tokens.next();
         const bool justOpened = m_groupJustOpened;
         m_groupJustOpened = false;
+        const bool afterCR = m_hexCR;
+        m_hexCR = false;
         if (t.type != RtfTokenizer::Text && t.type != RtfTokenizer::HexByte)
             flushBytes();
         switch (t.type) {
@@ -63,6 +67,15 @@ bool Parser::run()
         case RtfTokenizer::HexByte:
             if (consumeFallback())
                 break;
+            // A carriage return or line feed written as hex ends the paragraph, as in
+            // other readers; \'0d\'0a is one break.
+            if ((t.byte == 0x0d || t.byte == 0x0a) && m_cur.dest == Dest::Body) {
+                flushBytes();
+                if (!(t.byte == 0x0a && afterCR))
+                    endParagraph();
+                m_hexCR = t.byte == 0x0d;
+                break;
+            }
             handleHexByte(t.byte);
             break;
         case RtfTokenizer::Binary:
@@ -183,7 +196,21 @@ void Parser::openDestination(Dest dest)
     case Dest::Pn:
         m_pnKind = 0;
         m_pnStart = 1;
+        m_pnLevel = 0;
         m_pnNumbered = false;
+        m_pnBefore.clear();
+        m_pnAfter.clear();
+        break;
+    case Dest::PnText:
+        m_pnText.clear();
+        break;
+    case Dest::LevelText:
+        m_levelText.clear();
+        break;
+    case Dest::Footnote:
+        flushRun();
+        m_noteText.clear();
+        m_noteKind = 0;
         break;
     default:
         break;
@@ -232,6 +259,24 @@ void Parser::closeDestination(const State &closed)
         // The \pn group describes the paragraph it stands in.
         m_cur.para.pnKind = m_pnKind == 0 && m_pnNumbered ? 2 : m_pnKind;
         m_cur.para.pnStart = m_pnStart;
+        m_cur.para.pnLevel = m_pnLevel;
+        m_cur.para.pnBefore = m_pnBefore;
+        m_cur.para.pnAfter = m_pnAfter;
+        break;
+    case Dest::PnText:
+        (m_pnTextBefore ? m_pnBefore : m_pnAfter) = m_pnText;
+        break;
+    case Dest::LevelText:
+        // The first character is the length of the label; the rest up to it is the label.
+        if (m_cur.dest == Dest::ListLevel && !m_levelText.isEmpty() && !m_listEntry.levels.empty()
+            && !(!m_stack.empty() && m_stack.back().dest == Dest::ListOverrideLevel)) {
+            ListLevelInfo &level = m_listEntry.levels.back();
+            level.hasText = true;
+            level.text = m_levelText.mid(1, std::min<int>(m_levelText[0].unicode(), 64));
+        }
+        break;
+    case Dest::Footnote:
+        attachNote();
         break;
     default:
         break;
@@ -255,6 +300,14 @@ void Parser::handleText(QByteArrayView text)
             break;
         m_inHeader = false;
         appendBytes(text);
+        break;
+    case Dest::Footnote:
+        appendBytes(text);
+        break;
+    case Dest::PnText:
+    case Dest::LevelText:
+        for (char c : text)
+            (m_cur.dest == Dest::PnText ? m_pnText : m_levelText).append(QLatin1Char(c));
         break;
     case Dest::FontTable:
         for (char c : text) {
@@ -312,8 +365,14 @@ void Parser::handleText(QByteArrayView text)
 void Parser::handleHexByte(unsigned char byte)
 {
     const char c = char(byte);
-    if (m_cur.dest == Dest::Body) {
+    if (m_cur.dest == Dest::Body || m_cur.dest == Dest::Footnote) {
         appendBytes(QByteArrayView(&c, 1));
+    } else if (m_cur.dest == Dest::LevelText || m_cur.dest == Dest::PnText) {
+        QString &out = m_cur.dest == Dest::LevelText ? m_levelText : m_pnText;
+        if (byte < 0x20)
+            out.append(QChar(byte)); // a level number's place
+        else
+            out += decoder(m_docCodePage).decode(QByteArrayView(&c, 1));
     } else if (m_cur.dest == Dest::FontTable) {
         m_fontBytes.append(c);
     } else if (m_cur.dest == Dest::StyleSheet) {
@@ -348,7 +407,7 @@ void Parser::appendBytes(QByteArrayView bytes)
         flushBytes();
     // Plain ASCII goes straight into the run; anything else waits for the decoder, so
     // that the two bytes of a double-byte character are decoded together.
-    if (m_bytes.isEmpty() && !m_afterRtl) {
+    if (m_bytes.isEmpty() && !m_afterRtl && m_cur.dest == Dest::Body) {
         bool ascii = true;
         for (char c : bytes) {
             if (uchar(c) >= 0x80) {
@@ -396,6 +455,16 @@ void Parser::appendChar(char32_t ch)
     case Dest::FontTable:
         flushFontBytes();
         m_fontName.append(QChar(char16_t(ch)));
+        return;
+    case Dest::LevelText:
+        m_levelText.append(QChar(char16_t(ch)));
+        return;
+    case Dest::PnText:
+        m_pnText.append(QChar(char16_t(ch)));
+        return;
+    case Dest::Footnote:
+        if (ch >= 0x20 || ch == U'\t' || ch == U'\n')
+            m_noteText.append(QChar(char16_t(ch)));
         return;
     default:
         return;
@@ -506,6 +575,8 @@ QTextCharFormat Parser::charFormat(const CharState &c) const
         TextFormat::setUnderlineType(f, c.underline);
     if (c.position)
         TextFormat::setVerticalPosition(f, c.position);
+    if (c.hidden)
+        TextFormat::setHidden(f, true);
     auto colour = [this](int index) -> std::optional<QColor> {
         if (index <= 0 || index >= int(m_colors.size()))
             return index == 0 && !m_colors.empty() ? m_colors[0] : std::nullopt;
@@ -530,6 +601,8 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
         TextFormat::setFirstIndent(f, twipsToPoints(p.firstIndent));
     if (p.leftIndent)
         TextFormat::setLeftIndent(f, twipsToPoints(p.leftIndent));
+    if (p.pageBreakBefore)
+        TextFormat::setPageBreakBefore(f, true);
     if (p.rightIndent)
         TextFormat::setRightIndent(f, twipsToPoints(p.rightIndent));
     if (p.spaceBefore)
@@ -537,29 +610,21 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     if (p.spaceAfter)
         TextFormat::setSpaceAfter(f, twipsToPoints(p.spaceAfter));
 
-    // \sl: 0 single; with \slmult1 a multiple of 240 twips (one line); otherwise at least
-    // (positive) or exactly (negative) so many twips.
-    int rule = 0, value = 0;
+    // \sl: 0 single; with \slmult1 a multiple of 240 twips (one line), kept exactly;
+    // otherwise at least (positive) or exactly (negative) so many twips.
     const int sl = p.lineSpacing;
     if (sl != 0) {
         if (p.lineMultiple && sl > 0) {
-            if (sl >= 330 && sl <= 390) {
-                rule = 1;
-            } else {
-                const int lines = int(std::lround(sl / 240.0));
-                if (lines == 2)
-                    rule = 2;
-                else if (lines > 2)
-                    rule = 5, value = std::min(lines, 100);
-            }
-        } else if (sl > 0) {
-            rule = 3, value = twipsToPoints(sl);
+            if (sl == 360)
+                TextFormat::setLineSpacing(f, 1, 0);
+            else if (sl == 480)
+                TextFormat::setLineSpacing(f, 2, 0);
+            else if (sl != 240)
+                TextFormat::setExactLineSpacing(f, 5, sl);
         } else {
-            rule = 4, value = twipsToPoints(-sl);
+            TextFormat::setExactLineSpacing(f, sl > 0 ? 3 : 4, std::abs(sl));
         }
     }
-    if (rule != 0)
-        TextFormat::setLineSpacing(f, rule, value);
     if (!p.tabs.isEmpty())
         TextFormat::setTabStops(f, p.tabs);
 
@@ -570,7 +635,85 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
         heading = m_styleHeadings.value(p.style, 0);
     if (heading > 0)
         f.setHeadingLevel(heading);
+    else if (p.style != 0)
+        TextFormat::setStyleName(f, m_styleNames.value(p.style));
     return f;
+}
+
+namespace {
+
+// Group numbers are unique in the process, so that a list pasted into a document
+// never joins a list already there.
+int newListGroup()
+{
+    static std::atomic<int> next{0};
+    return ++next;
+}
+
+// Bullets of symbol fonts (Symbol, Wingdings) as the characters they show.
+QString bulletText(QString text)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return QString(QChar(0x2022));
+    const char16_t c = text[0].unicode();
+    if (c == 0xF0B7 || c == 0x00B7)
+        return QString(QChar(0x2022));
+    if (c == 0xF0A7)
+        return QString(QChar(0x25AA));
+    if (c == 0xF0D8)
+        return QString(QChar(0x27A2));
+    if (c == 0xF0FC)
+        return QString(QChar(0x2713));
+    if (c >= 0xF020 && c <= 0xF0FF)
+        return QString(QChar(0x2022));
+    return text.left(text[0].isHighSurrogate() ? 2 : 1);
+}
+
+// The list format of one level: kind, start and the label around the number.
+QTextListFormat levelFormat(int kind, int nfc, int start, int level, int group, const QString &label, bool hasLabel)
+{
+    QTextListFormat f = TextFormat::listFormat(kind, start);
+    f.setProperty(TextFormat::ListLevel, level);
+    f.setProperty(TextFormat::ListGroup, group);
+    if (nfc >= 0)
+        f.setProperty(TextFormat::ListNumberFormat, nfc);
+    if (!hasLabel)
+        return f;
+    if (kind == 1) {
+        const QString bullet = bulletText(label);
+        if (bullet != QString(QChar(0x2022)))
+            f.setProperty(TextFormat::ListBullet, bullet);
+        return f;
+    }
+    qsizetype own = -1;
+    bool others = false;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label[i].unicode() < 9) {
+            if (label[i].unicode() == level && own < 0)
+                own = i;
+            else
+                others = true;
+        }
+    }
+    if (own >= 0 && !others) {
+        f.setNumberPrefix(label.left(own));
+        f.setNumberSuffix(label.mid(own + 1));
+        return f;
+    }
+    QString templ;
+    for (const QChar c : label) {
+        if (c.unicode() < 9)
+            templ += u'%' + QString::number(c.unicode() + 1);
+        else if (c == u'%')
+            templ += QStringLiteral("%%");
+        else
+            templ += c;
+    }
+    f.setProperty(TextFormat::ListLabelTemplate, templ);
+    return f;
+}
+
 }
 
 void Parser::applyParagraphFormat()
@@ -579,41 +722,92 @@ void Parser::applyParagraphFormat()
 
     // The list the paragraph belongs to: an existing one, a new one, or none.
     QTextList *want = nullptr;
-    int kind = 0, start = 1;
-    QString key;
+    int kind = 0;
+    QTextListFormat newFormat;
+    int key = -1;
+    const ListLevelInfo *levelInfo = nullptr;
     if (p.listOverride > 0) {
         kind = 1; // a \ls without its table still shows a list
+        int start = 1, nfc = -1;
+        int level = p.listLevel;
+        QString label;
+        bool hasLabel = false;
         const auto o = m_overrides.find(p.listOverride);
         if (o != m_overrides.end()) {
             const auto l = m_lists.find(o->second.listId);
             if (l != m_lists.end() && !l->second.levels.empty()) {
-                const size_t level = std::min<size_t>(size_t(p.listLevel), l->second.levels.size() - 1);
-                kind = l->second.levels[level].kind;
-                start = l->second.levels[level].start;
+                const std::vector<ListLevelInfo> &levels = l->second.levels;
+                // LibreOffice leaves out \ilvl for the deeper levels of some lists; the
+                // paragraph's indent then tells the level.
+                if (!p.listLevelSet && p.leftSet
+                    && !(levels[0].leftSet && levels[0].leftIndent == p.leftIndent)) {
+                    for (size_t i = 1; i < levels.size(); ++i) {
+                        if (levels[i].leftSet && levels[i].leftIndent == p.leftIndent) {
+                            level = int(i);
+                            break;
+                        }
+                    }
+                }
+                levelInfo = &levels[std::min<size_t>(size_t(level), levels.size() - 1)];
+                kind = levelInfo->kind;
+                nfc = levelInfo->nfc;
+                start = levelInfo->start;
+                label = levelInfo->text;
+                hasLabel = levelInfo->hasText;
             }
-            const auto s = o->second.startAt.find(p.listLevel);
+            const auto s = o->second.startAt.find(level);
             if (s != o->second.startAt.end())
                 start = s->second;
         }
-        key = QStringLiteral("ls%1.%2").arg(p.listOverride).arg(p.listLevel);
+        // An item restarts the numbering of the levels below it.
+        for (int deeper = level + 1; deeper < 9; ++deeper)
+            m_textLists.remove(p.listOverride * 16 + deeper);
+        key = p.listOverride * 16 + level;
         want = m_textLists.value(key);
+        if (!want && kind > 0) {
+            int &group = m_lsGroups[p.listOverride];
+            if (group == 0)
+                group = newListGroup();
+            newFormat = levelFormat(kind, nfc, start, level, group, label, hasLabel);
+        }
     } else if (p.pnKind > 0) {
-        // Old-style numbering: consecutive paragraphs of one kind form one list.
+        // Old-style numbering: consecutive numbered paragraphs form one list, a
+        // level of it for each \pnlvl.
         kind = p.pnKind;
-        start = p.pnStart;
-        if (m_lastPnKind == kind)
-            want = m_lastPnList;
+        const int level = p.pnLevel;
+        if (m_pnGroup == 0)
+            m_pnGroup = newListGroup();
+        for (int deeper = level + 1; deeper < 9; ++deeper)
+            m_pnLists[deeper] = nullptr;
+        if (m_pnKinds[level] == kind && m_pnLabels[level] == p.pnBefore + u'\x01' + p.pnAfter)
+            want = m_pnLists[level];
+        if (!want) {
+            const bool hasLabel = !p.pnBefore.isEmpty() || !p.pnAfter.isEmpty();
+            const QString label = kind == 1 ? p.pnBefore + p.pnAfter : p.pnBefore + QChar(char16_t(level)) + p.pnAfter;
+            newFormat = levelFormat(kind, -1, p.pnStart, level, m_pnGroup, label, hasLabel);
+        }
     }
 
     // Block membership in a list is the list's object index in the block format.
     QTextBlockFormat format = blockFormat(p);
+    if (levelInfo) {
+        // A list paragraph without indents of its own takes its level's.
+        if (!p.leftSet && levelInfo->leftSet)
+            TextFormat::setLeftIndent(format, twipsToPoints(levelInfo->leftIndent));
+        if (!p.firstSet && levelInfo->firstSet)
+            TextFormat::setFirstIndent(format, twipsToPoints(levelInfo->firstIndent));
+    }
+    if (m_pageBreakNext) {
+        TextFormat::setPageBreakBefore(format, true);
+        m_pageBreakNext = false;
+    }
     if (kind > 0 && want)
         format.setObjectIndex(want->objectIndex());
     m_cursor.setBlockFormat(format);
     m_cursor.setBlockCharFormat(charFormat(m_cur.ch));
     if (kind > 0 && !want) {
-        want = m_cursor.createList(TextFormat::listFormat(kind, start));
-        if (!key.isEmpty())
+        want = m_cursor.createList(newFormat);
+        if (key >= 0)
             m_textLists.insert(key, want);
     }
     if (kind > 0) {
@@ -623,22 +817,65 @@ void Parser::applyParagraphFormat()
         m_cursor.setBlockFormat(placed);
     }
     if (p.listOverride <= 0 && p.pnKind > 0) {
-        m_lastPnList = want;
-        m_lastPnKind = kind;
+        m_pnLists[p.pnLevel] = want;
+        m_pnKinds[p.pnLevel] = kind;
+        m_pnLabels[p.pnLevel] = p.pnBefore + u'\x01' + p.pnAfter;
     } else if (p.pnKind == 0) {
-        m_lastPnList = nullptr;
-        m_lastPnKind = 0;
+        for (int level = 0; level < 9; ++level) {
+            m_pnLists[level] = nullptr;
+            m_pnKinds[level] = 0;
+        }
+        m_pnGroup = 0;
     }
+}
+
+// \chftn in the text: the note's number, as its mark.
+void Parser::insertNoteMark()
+{
+    flushRun();
+    beginContent();
+    m_noteMarkStart = m_cursor.position();
+    m_cursor.insertText(QString::number(++m_noteCount), charFormat(m_cur.ch));
+    m_noteMarkEnd = m_cursor.position();
+}
+
+// The end of a note: its text goes to the mark just before it, or to a new mark.
+void Parser::attachNote()
+{
+    flushRun();
+    QString text = m_noteText.trimmed();
+    m_noteText.clear();
+    if (m_noteMarkEnd < 0 || m_noteMarkEnd != m_cursor.position()) {
+        CharState mark = m_cur.ch;
+        mark.position = 2;
+        const CharState saved = m_cur.ch;
+        m_cur.ch = mark;
+        insertNoteMark();
+        m_cur.ch = saved;
+    }
+    QTextCursor mark(m_doc);
+    mark.setPosition(m_noteMarkStart);
+    mark.setPosition(m_noteMarkEnd, QTextCursor::KeepAnchor);
+    QTextCharFormat note;
+    note.setProperty(TextFormat::FootnoteText, text);
+    if (m_noteKind != 0)
+        note.setProperty(TextFormat::FootnoteKind, m_noteKind);
+    mark.mergeCharFormat(note);
+    m_noteMarkStart = m_noteMarkEnd = -1;
 }
 
 void Parser::insertPicture()
 {
     const QImage image = RtfPicture::decode(m_pict);
-    m_pict.bytes.clear();
-    if (image.isNull())
+    if (image.isNull()) {
+        m_pict.bytes.clear();
         return;
+    }
     const QString name = RtfPicture::resourceName(image);
     m_doc->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    if (m_pict.kind == RtfPicture::Kind::Png || m_pict.kind == RtfPicture::Kind::Jpeg)
+        RtfPicture::keepOriginal(m_doc, name, m_pict.bytes);
+    m_pict.bytes.clear();
     const QSizeF size = RtfPicture::displaySize(m_pict, image.size());
     QTextImageFormat format;
     format.merge(charFormat(m_cur.ch));
@@ -686,8 +923,13 @@ void Parser::commitStyleEntry()
             if (name.startsWith(QLatin1String("heading ")) && name.size() == 9 && name[8] >= u'1' && name[8] <= u'9')
                 heading = name[8].unicode() - u'0';
         }
-        if (heading > 0)
+        if (heading > 0) {
             m_styleHeadings.insert(m_styleNumber, heading);
+        } else if (m_styleNumber != 0) {
+            const QString name = decoder(m_docCodePage).decode(m_styleBytes).trimmed();
+            if (!name.isEmpty())
+                m_styleNames.insert(m_styleNumber, name);
+        }
     }
     m_styleBytes.clear();
     m_styleOutline = -1;

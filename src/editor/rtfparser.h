@@ -43,6 +43,9 @@ enum class Dest {
     ListOverrideLevel,
     Pict,
     Pn,
+    PnText,    // \pntxtb, \pntxta: the text before and after an old-style number
+    LevelText, // \leveltext of a list level
+    Footnote,  // a footnote's or endnote's text
 };
 
 struct CharState {
@@ -55,12 +58,14 @@ struct CharState {
     int position = 0;  // 0 normal, 1 subscript, 2 superscript
     int foreground = 0; // colour table index; 0 and undefined entries are automatic
     int background = 0;
+    bool hidden = false;
     bool operator==(const CharState &) const = default;
 };
 
 struct ParaState {
     int alignment = 0;
     int firstIndent = 0, leftIndent = 0, rightIndent = 0; // twips
+    bool firstSet = false, leftSet = false; // else a list paragraph takes its level's
     int spaceBefore = 0, spaceAfter = 0;                  // twips
     int lineSpacing = 0;                                  // \sl twips
     bool lineMultiple = false;                            // \slmult1
@@ -70,8 +75,12 @@ struct ParaState {
     int outlineLevel = -1;
     int listOverride = 0; // \ls
     int listLevel = 0;    // \ilvl
+    bool listLevelSet = false;
     int pnKind = 0;       // old numbering: 0 none, -1 continuation, 1..6 kinds
     int pnStart = 1;
+    int pnLevel = 0;
+    QString pnBefore, pnAfter;
+    bool pageBreakBefore = false; // \pagebb
 };
 
 // Right-to-left scripts take the associated properties that follow \rtlch (\af, \afs, \ab,
@@ -108,7 +117,12 @@ struct FontInfo {
 
 struct ListLevelInfo {
     int kind = 2;
+    int nfc = 0;
     int start = 1;
+    bool hasText = false;
+    QString text; // \leveltext without its length: characters 0..8 stand for the level numbers
+    int firstIndent = 0, leftIndent = 0; // twips
+    bool firstSet = false, leftSet = false;
 };
 
 struct ListInfo {
@@ -162,6 +176,9 @@ private:
     void listWord(Kw kw, bool has, int param);
     void pictWord(Kw kw, int param);
     void pnWord(Kw kw, int param);
+    void footnoteWord(Kw kw, bool has, int param, char16_t character);
+    void insertNoteMark();
+    void attachNote();
 
     // text
     void appendBytes(QByteArrayView bytes);
@@ -215,6 +232,7 @@ private:
     QHash<int, FontInfo> m_fonts;
     std::vector<std::optional<QColor>> m_colors;
     QHash<int, int> m_styleHeadings; // style number -> heading level
+    QHash<int, QString> m_styleNames; // style number -> name, other paragraph styles
     std::map<int, ListInfo> m_lists;
     std::map<int, OverrideInfo> m_overrides;
 
@@ -236,8 +254,15 @@ private:
     bool m_lfoStartAt = false;
     RtfPicture::Data m_pict;
     int m_pictNibble = -1;
-    int m_pnKind = 0, m_pnStart = 1;
+    int m_pnKind = 0, m_pnStart = 1, m_pnLevel = 0;
     bool m_pnNumbered = false;
+    QString m_pnBefore, m_pnAfter, m_pnText;
+    bool m_pnTextBefore = false;
+    QString m_levelText;
+    QString m_noteText;
+    int m_noteKind = 0;
+    int m_noteCount = 0;
+    int m_noteMarkStart = -1, m_noteMarkEnd = -1; // the last \chftn mark in the text
 
     // text output
     int m_ucSkip = 0;
@@ -248,9 +273,15 @@ private:
     bool m_paragraphHasContent = false;
     bool m_afterRtl = false; // the last character was right-to-left text or followed it
     bool m_pendingBreak = false;
-    QHash<QString, QPointer<QTextList>> m_textLists;
-    QPointer<QTextList> m_lastPnList;
-    int m_lastPnKind = 0;
+    bool m_pageBreakNext = false; // a \page was read: the next paragraph starts a page
+    bool m_hexCR = false;         // the last token was \'0d
+    QHash<int, QPointer<QTextList>> m_textLists; // \ls x 16 + level -> the list of that level's run
+    std::map<int, int> m_lsGroups; // \ls -> list group
+    // Old-style numbering: the lists of the levels of the current run of numbered paragraphs.
+    QPointer<QTextList> m_pnLists[9];
+    int m_pnKinds[9] = {};
+    QString m_pnLabels[9];
+    int m_pnGroup = 0;
 };
 
 }

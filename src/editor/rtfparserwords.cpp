@@ -5,30 +5,6 @@
 
 namespace RtfParsing {
 
-namespace {
-// \levelnfc to the numbering kinds of the model.
-int kindForLevelNfc(int nfc)
-{
-    switch (nfc) {
-    case 1:
-        return 6;
-    case 2:
-        return 5;
-    case 3:
-        return 4;
-    case 4:
-        return 3;
-    case 23:
-    case 25:
-        return 1;
-    case 255:
-        return 0;
-    default:
-        return 2;
-    }
-}
-}
-
 // ---- control words --------------------------------------------------------------
 
 void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
@@ -46,7 +22,8 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
         m_cur.uc = clampInt(param, 0, 16);
         return;
     case Kw::u:
-        if (m_cur.dest == Dest::Body || m_cur.dest == Dest::FontTable || m_cur.dest == Dest::StyleSheet) {
+        if (m_cur.dest == Dest::Body || m_cur.dest == Dest::FontTable || m_cur.dest == Dest::StyleSheet
+            || m_cur.dest == Dest::Footnote || m_cur.dest == Dest::LevelText || m_cur.dest == Dest::PnText) {
             int code = param;
             if (code < 0)
                 code += 65536;
@@ -138,6 +115,17 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
             else
                 openDestination(Dest::Skip);
             return;
+        case Kw::pntxtb:
+        case Kw::pntxta:
+            m_pnTextBefore = kw == Kw::pntxtb;
+            openDestination(now == Dest::Pn ? Dest::PnText : Dest::Skip);
+            return;
+        case Kw::leveltext:
+            openDestination(now == Dest::ListLevel ? Dest::LevelText : Dest::Skip);
+            return;
+        case Kw::footnote:
+            openDestination(now == Dest::Body ? Dest::Footnote : Dest::Skip);
+            return;
         case Kw::shppict:
         case Kw::fldrslt:
         case Kw::field:
@@ -184,6 +172,14 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
         break;
     case Dest::Pn:
         pnWord(kw, param);
+        break;
+    case Dest::Footnote:
+        footnoteWord(kw, has, param, info->character);
+        break;
+    case Dest::LevelText:
+    case Dest::PnText:
+        if (kw == Kw::character)
+            appendChar(info->character);
         break;
     default:
         break;
@@ -257,6 +253,12 @@ void Parser::bodyWord(Kw kw, bool has, int param, char16_t character)
     case Kw::ulnone:
         c.underline = 0;
         break;
+    case Kw::v:
+        c.hidden = on;
+        break;
+    case Kw::chftn:
+        insertNoteMark();
+        break;
     case Kw::sub:
         c.position = on ? 1 : 0;
         break;
@@ -302,9 +304,14 @@ void Parser::bodyWord(Kw kw, bool has, int param, char16_t character)
         break;
     case Kw::fi:
         p.firstIndent = clampInt(param, -MaxTwips, MaxTwips);
+        p.firstSet = true;
         break;
     case Kw::li:
         p.leftIndent = clampInt(param, -MaxTwips, MaxTwips);
+        p.leftSet = true;
+        break;
+    case Kw::pagebb:
+        p.pageBreakBefore = on;
         break;
     case Kw::ri:
         p.rightIndent = clampInt(param, -MaxTwips, MaxTwips);
@@ -344,13 +351,11 @@ void Parser::bodyWord(Kw kw, bool has, int param, char16_t character)
         break;
     case Kw::tx:
     case Kw::tb: {
-        TextFormat::TabStop stop;
-        stop.positionPt = twipsToPoints(clampInt(param, 0, MaxTwips));
-        stop.alignment = kw == Kw::tb ? 4 : p.tabAlignment;
-        stop.leader = kw == Kw::tb ? 0 : p.tabLeader;
+        const TextFormat::TabStop stop = TextFormat::TabStop::fromTwips(
+            clampInt(param, 0, MaxTwips), kw == Kw::tb ? 4 : p.tabAlignment, kw == Kw::tb ? 0 : p.tabLeader);
         p.tabAlignment = p.tabLeader = 0;
         auto same = std::find_if(p.tabs.begin(), p.tabs.end(),
-                                 [&](const TextFormat::TabStop &s) { return s.positionPt == stop.positionPt; });
+                                 [&](const TextFormat::TabStop &s) { return s.twips() == stop.twips(); });
         if (same != p.tabs.end())
             *same = stop;
         else if (p.tabs.size() < 32)
@@ -364,16 +369,21 @@ void Parser::bodyWord(Kw kw, bool has, int param, char16_t character)
         p.outlineLevel = param;
         break;
     case Kw::ls:
-        p.listOverride = std::max(0, param);
+        p.listOverride = clampInt(param, 0, 1 << 24);
         break;
     case Kw::ilvl:
         p.listLevel = clampInt(param, 0, 8);
+        p.listLevelSet = true;
         break;
     // special characters
     case Kw::character:
         appendChar(character);
         break;
     case Kw::page:
+        // The paragraph after the break starts the new page.
+        breakIfContent();
+        m_pageBreakNext = true;
+        break;
     case Kw::sect:
         breakIfContent();
         break;
@@ -425,8 +435,10 @@ void Parser::listWord(Kw kw, bool has, int param)
     case Kw::levelnfc:
     case Kw::levelnfcn:
         if (m_cur.dest == Dest::ListLevel && !m_listEntry.levels.empty()
-            && !(m_stack.size() > 0 && m_stack.back().dest == Dest::ListOverrideLevel))
-            m_listEntry.levels.back().kind = kindForLevelNfc(param);
+            && !(m_stack.size() > 0 && m_stack.back().dest == Dest::ListOverrideLevel)) {
+            m_listEntry.levels.back().kind = TextFormat::numberingKindForNfc(param);
+            m_listEntry.levels.back().nfc = param;
+        }
         break;
     case Kw::levelstartat:
         if (m_cur.dest == Dest::ListLevel && !(m_stack.back().dest == Dest::ListOverrideLevel)) {
@@ -438,6 +450,18 @@ void Parser::listWord(Kw kw, bool has, int param)
         break;
     case Kw::listoverridestartat:
         m_lfoStartAt = !has || param != 0;
+        break;
+    case Kw::fi:
+    case Kw::li:
+        if (m_cur.dest == Dest::ListLevel && !m_listEntry.levels.empty()
+            && !(!m_stack.empty() && m_stack.back().dest == Dest::ListOverrideLevel)) {
+            ListLevelInfo &level = m_listEntry.levels.back();
+            const int twips = clampInt(param, -MaxTwips, MaxTwips);
+            if (kw == Kw::fi)
+                level.firstIndent = twips, level.firstSet = true;
+            else
+                level.leftIndent = twips, level.leftSet = true;
+        }
         break;
     default:
         break;
@@ -499,8 +523,11 @@ void Parser::pnWord(Kw kw, int param)
         m_pnKind = 1;
         break;
     case Kw::pnlvlbody:
+        m_pnNumbered = true;
+        break;
     case Kw::pnlvl:
         m_pnNumbered = true;
+        m_pnLevel = clampInt(param - 1, 0, 8);
         break;
     case Kw::pnlvlcont:
         m_pnKind = -1;
@@ -528,8 +555,40 @@ void Parser::pnWord(Kw kw, int param)
     }
 }
 
+// Inside a note: its text, its paragraphs as line ends, and whether it is an endnote.
+void Parser::footnoteWord(Kw kw, bool has, int param, char16_t character)
+{
+    switch (kw) {
+    case Kw::ftnalt:
+        m_noteKind = 1;
+        break;
+    case Kw::f:
+        m_cur.ch.font = param;
+        break;
+    case Kw::par:
+    case Kw::page:
+    case Kw::sect:
+    case Kw::cell:
+        if (!m_noteText.isEmpty() && !m_noteText.endsWith(u'\n'))
+            m_noteText.append(u'\n');
+        break;
+    case Kw::character:
+        appendChar(character == 0x2028 ? U'\n' : char32_t(character));
+        break;
+    default:
+        break;
+    }
+}
+
 void Parser::handleControlSymbol(char symbol)
 {
+    if (m_cur.dest == Dest::Footnote) {
+        if (symbol == '\\' || symbol == '{' || symbol == '}')
+            appendChar(char32_t(symbol));
+        else if (symbol == '~')
+            appendChar(0x00A0);
+        return;
+    }
     if (m_cur.dest != Dest::Body) {
         if (m_cur.dest == Dest::FontTable || m_cur.dest == Dest::StyleSheet) {
             if (symbol == '\\' || symbol == '{' || symbol == '}')

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QTextDocument>
+#include <QUrl>
 #include <QtEndian>
 
 #include <algorithm>
@@ -133,6 +135,21 @@ QString resourceName(const QImage &image)
     const QByteArray size = QByteArray::number(image.width()) + 'x' + QByteArray::number(image.height());
     hash.addData(size);
     return QStringLiteral("quillora-image:") + QString::fromLatin1(hash.result().toHex().left(20)) + QStringLiteral(".png");
+}
+
+namespace {
+QUrl originalUrl(const QString &name) { return QUrl(QStringLiteral("quillora-original:") + name); }
+}
+
+void keepOriginal(QTextDocument *document, const QString &name, const QByteArray &bytes)
+{
+    document->addResource(QTextDocument::UserResource, originalUrl(name), bytes);
+}
+
+QByteArray originalBytes(const QTextDocument *document, const QUrl &name)
+{
+    const QVariant bytes = document->resource(QTextDocument::UserResource, originalUrl(name.toString()));
+    return bytes.userType() == QMetaType::QByteArray ? bytes.toByteArray() : QByteArray();
 }
 
 }

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QSizeF>
 
+class QTextDocument;
+class QUrl;
+
 namespace RtfPicture {
 
 enum class Kind { None, Png, Jpeg, Dib, Wbitmap, Unsupported };
@@ -25,5 +28,11 @@ QSizeF displaySize(const Data &data, const QSize &imageSize);
 
 // A document resource name for an image: the same pixels give the same name.
 QString resourceName(const QImage &image);
+
+// The file bytes (PNG or JPEG) a picture was read from, kept in the document beside
+// the image resource of that name, so that a save writes them back unchanged.
+void keepOriginal(QTextDocument *document, const QString &name, const QByteArray &bytes);
+// Empty for pictures that have no bytes kept (pasted, changed, or of other kinds).
+QByteArray originalBytes(const QTextDocument *document, const QUrl &name);
 
 }

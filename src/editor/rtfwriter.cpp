@@ -1,6 +1,8 @@
 #include "editor/rtfwriter.h"
 
 #include "editor/codepage.h"
+#include "editor/editorattributes.h"
+#include "editor/rtfpicture.h"
 #include "editor/textformat.h"
 #include "common/translator.h"
 
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -43,6 +47,7 @@ struct CharProps {
     int foreground = 0;
     int background = 0;
     bool shading = false; // background written as \chcbpat rather than \highlight
+    bool hidden = false;
     bool operator==(const CharProps &) const = default;
 };
 
@@ -65,72 +70,13 @@ bool hasRightToLeft(QStringView s)
     return false;
 }
 
-int levelNfcFor(int kind)
+bool sameLabel(const QTextListFormat &a, const QTextListFormat &b)
 {
-    switch (kind) {
-    case 2:
-        return 0;
-    case 3:
-        return 4;
-    case 4:
-        return 3;
-    case 5:
-        return 2;
-    case 6:
-        return 1;
-    default:
-        return 23;
-    }
-}
-
-QString alphaNumber(int n, bool upper)
-{
-    if (n <= 0)
-        return QString::number(n);
-    QString s;
-    while (n > 0) {
-        --n;
-        s.prepend(QChar(char16_t((upper ? 'A' : 'a') + n % 26)));
-        n /= 26;
-    }
-    return s;
-}
-
-QString romanNumber(int n, bool upper)
-{
-    if (n <= 0 || n >= 4000)
-        return QString::number(n);
-    static const struct {
-        int value;
-        const char *text;
-    } table[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-                 {40, "xl"},  {10, "x"},   {9, "ix"},   {5, "v"},    {4, "iv"},  {1, "i"}};
-    QString s;
-    for (const auto &t : table) {
-        while (n >= t.value) {
-            s += QLatin1String(t.text);
-            n -= t.value;
-        }
-    }
-    return upper ? s.toUpper() : s;
-}
-
-QString numberText(int kind, int number)
-{
-    switch (kind) {
-    case 1:
-        return QString(QChar(0x2022));
-    case 3:
-        return alphaNumber(number, false) + u'.';
-    case 4:
-        return alphaNumber(number, true) + u'.';
-    case 5:
-        return romanNumber(number, false) + u'.';
-    case 6:
-        return romanNumber(number, true) + u'.';
-    default:
-        return QString::number(number) + u'.';
-    }
+    using namespace TextFormat;
+    return numberingKind(a) == numberingKind(b) && numberFormat(a) == numberFormat(b)
+           && numberingStart(a) == numberingStart(b) && listBullet(a) == listBullet(b)
+           && a.numberPrefix() == b.numberPrefix() && a.numberSuffix() == b.numberSuffix()
+           && a.stringProperty(ListLabelTemplate) == b.stringProperty(ListLabelTemplate);
 }
 
 class Writer {
@@ -148,6 +94,8 @@ private:
     void writeBlock(const QTextBlock &block, bool last);
     void writeListTables();
     void writePicture(const QTextImageFormat &format);
+    void writeNote(const QTextCharFormat &format);
+    void writeLevelText(const QTextListFormat &format, int level);
 
     CharProps props(const QTextCharFormat &format);
     int fontIndex(const FontKey &key);
@@ -192,8 +140,11 @@ private:
     QList<QRgb> m_colours;
     QHash<QRgb, int> m_colourIndex;
     bool m_headings[10] = {};
-    QList<const QTextList *> m_lists;
-    QHash<const QTextList *, int> m_listIndex;
+    // Lists by group (one \ls each): the lists of each level of the group.
+    QList<QList<const QTextList *>> m_groups;
+    QHash<const QTextList *, int> m_listIndex; // list -> its group's \ls
+    QHash<int, int> m_groupIndex;              // ListGroup -> \ls
+    QStringList m_styleNames;                  // named styles, \s10 onwards
 };
 
 int Writer::fontIndex(const FontKey &key)
@@ -251,8 +202,9 @@ CharProps Writer::props(const QTextCharFormat &f)
     p.italic = f.fontItalic();
     p.strike = f.fontStrikeOut();
     p.underline = TextFormat::underlineType(f);
+    p.hidden = TextFormat::isHidden(f);
     p.position = TextFormat::verticalPosition(f);
-    if (const auto fg = TextFormat::textColor(f); fg && fg->alpha() > 0)
+    if (const auto fg = TextFormat::textColor(f); fg && fg->alpha() > 0 && !p.hidden)
         p.foreground = colourIndex(*fg);
     if (const auto bg = TextFormat::highlightColor(f); bg && bg->alpha() > 0) {
         p.background = colourIndex(*bg);
@@ -270,9 +222,32 @@ void Writer::collect()
         if (heading >= 1 && heading <= 9)
             m_headings[heading] = true;
         if (const QTextList *list = block.textList(); list && !m_listIndex.contains(list)) {
-            m_lists.append(list);
-            m_listIndex.insert(list, int(m_lists.size()));
+            // The levels of a multi-level list share one \ls; a list of its own has one alone.
+            const QTextListFormat format = list->format();
+            const int group = TextFormat::listGroup(format);
+            int ls = group != 0 ? m_groupIndex.value(group) : 0;
+            // A level labelled differently from the same level before it starts a list of its own.
+            if (ls != 0) {
+                for (const QTextList *other : std::as_const(m_groups[ls - 1])) {
+                    if (TextFormat::listLevel(other->format()) == TextFormat::listLevel(format)
+                        && !sameLabel(other->format(), format)) {
+                        ls = 0;
+                        break;
+                    }
+                }
+            }
+            if (ls == 0) {
+                m_groups.append(QList<const QTextList *>());
+                ls = int(m_groups.size());
+                if (group != 0)
+                    m_groupIndex.insert(group, ls);
+            }
+            m_groups[ls - 1].append(list);
+            m_listIndex.insert(list, ls);
         }
+        if (const QString style = TextFormat::styleName(block.blockFormat());
+            !style.isEmpty() && heading == 0 && !m_styleNames.contains(style))
+            m_styleNames.append(style);
         if (block.length() == 1)
             props(block.charFormat()); // the mark of an empty paragraph is written
         for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it)
@@ -358,6 +333,8 @@ void Writer::switchTo(const CharProps &want)
         word(want.underline == 3 ? "uldb" : want.underline ? "ul" : "ulnone");
     if (want.position != m_cur.position)
         word(want.position == 1 ? "sub" : want.position == 2 ? "super" : "nosupersub");
+    if (want.hidden != m_cur.hidden)
+        want.hidden ? word("v") : word("v", 0);
     if (want.foreground != m_cur.foreground)
         word("cf", want.foreground);
     if (want.background != m_cur.background || want.shading != m_cur.shading) {
@@ -428,30 +405,104 @@ void Writer::writeHeader()
         m_out += ";}";
         m_space = false;
     }
+    // Other named styles keep their names; their formatting is in the paragraphs.
+    for (int i = 0; i < m_styleNames.size(); ++i) {
+        m_out += "{";
+        word("s", 10 + i);
+        word("ql");
+        word("sbasedon", 0);
+        text(m_styleNames[i]);
+        m_out += ";}";
+        m_space = false;
+    }
     m_out += "}";
     lineEnd();
     writeListTables();
 }
 
+// The label of a level as \leveltext: its length, then its characters, the level
+// numbers as \'00..\'08; \levelnumbers gives their places.
+void Writer::writeLevelText(const QTextListFormat &format, int level)
+{
+    QString label;
+    if (TextFormat::numberingKind(format) <= 1) {
+        label = TextFormat::listBullet(format);
+    } else if (const QString templ = format.stringProperty(TextFormat::ListLabelTemplate); !templ.isEmpty()) {
+        for (qsizetype i = 0; i < templ.size(); ++i) {
+            if (templ[i] == u'%' && i + 1 < templ.size()) {
+                const QChar n = templ[++i];
+                label += n >= u'1' && n <= u'9' ? QChar(char16_t(n.unicode() - u'1')) : n;
+            } else {
+                label += templ[i];
+            }
+        }
+    } else {
+        const QString suffix =
+            format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix() : QStringLiteral(".");
+        label = format.numberPrefix() + QChar(char16_t(level)) + suffix;
+    }
+    label.remove(u';'); // it would end the label
+    static const char hex[] = "0123456789abcdef";
+    auto hexByte = [this](int v) {
+        m_out += "\\'";
+        m_out += hex[(v >> 4) & 15];
+        m_out += hex[v & 15];
+        m_space = false;
+    };
+    m_out += "{\\leveltext";
+    hexByte(int(std::min<qsizetype>(label.size(), 255)));
+    QByteArray numbers;
+    for (qsizetype i = 0; i < label.size() && i < 255; ++i) {
+        const char16_t c = label[i].unicode();
+        if (c < 9) {
+            hexByte(c);
+            numbers += "\\'";
+            numbers += hex[((i + 1) >> 4) & 15];
+            numbers += hex[(i + 1) & 15];
+        } else {
+            text(QStringView(label).mid(i, 1));
+        }
+    }
+    m_out += ";}{\\levelnumbers" + numbers + ";}";
+    m_space = false;
+}
+
 void Writer::writeListTables()
 {
-    if (m_lists.isEmpty())
+    if (m_groups.isEmpty())
         return;
     m_out += "{\\*\\listtable";
     lineEnd();
-    for (int n = 1; n <= m_lists.size(); ++n) {
-        const QTextListFormat format = m_lists[n - 1]->format();
-        const int kind = std::clamp(TextFormat::numberingKind(format), 1, 6);
-        const int start = TextFormat::numberingStart(format);
-        m_out += "{\\list\\listtemplateid" + QByteArray::number(1000 + n) + "\\listhybrid";
+    for (int n = 1; n <= m_groups.size(); ++n) {
+        const QList<const QTextList *> &lists = m_groups[n - 1];
+        // Each level's format from the first list at that level; levels nobody uses
+        // number as the lowest level used does.
+        std::optional<QTextListFormat> formats[9];
+        for (const QTextList *list : lists) {
+            const int level = TextFormat::listLevel(list->format());
+            if (!formats[level])
+                formats[level] = list->format();
+        }
+        QTextListFormat fallback = lists.first()->format();
+        for (const auto &f : formats) {
+            if (f) {
+                fallback = *f;
+                break;
+            }
+        }
+        m_out += "{\\list\\listtemplateid" + QByteArray::number(1000 + n) + (lists.size() == 1 ? "\\listhybrid" : "");
         for (int level = 0; level < 9; ++level) {
-            const int nfc = levelNfcFor(kind);
+            const bool used = formats[level].has_value();
+            QTextListFormat format = used ? *formats[level] : fallback;
+            if (!used) {
+                format.clearProperty(TextFormat::ListLabelTemplate);
+                format.clearProperty(QTextFormat::ListNumberPrefix);
+            }
+            const int nfc = TextFormat::numberFormat(format);
             m_out += "{\\listlevel\\levelnfc" + QByteArray::number(nfc) + "\\levelnfcn" + QByteArray::number(nfc)
-                     + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" + QByteArray::number(start);
-            if (kind == 1)
-                m_out += "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}";
-            else
-                m_out += "{\\leveltext\\'02\\'0" + QByteArray::number(level) + ".;}{\\levelnumbers\\'01;}";
+                     + "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat"
+                     + QByteArray::number(TextFormat::numberingStart(format));
+            writeLevelText(format, level);
             m_out += "}";
         }
         m_out += "{\\listname ;}\\listid" + QByteArray::number(1000 + n) + "}";
@@ -460,7 +511,7 @@ void Writer::writeListTables()
     m_out += "}";
     lineEnd();
     m_out += "{\\*\\listoverridetable";
-    for (int n = 1; n <= m_lists.size(); ++n)
+    for (int n = 1; n <= m_groups.size(); ++n)
         m_out += "{\\listoverride\\listid" + QByteArray::number(1000 + n) + "\\listoverridecount0\\ls"
                  + QByteArray::number(n) + "}";
     m_out += "}";
@@ -475,11 +526,9 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
 
     // The list number as text, for readers that do not know lists.
     if (list) {
-        const QTextListFormat lf = list->format();
-        const int kind = std::clamp(TextFormat::numberingKind(lf), 1, 6);
         m_out += "{\\listtext\\pard\\plain";
         m_space = true;
-        text(numberText(kind, TextFormat::numberingStart(lf) + list->itemNumber(block)));
+        text(ListLabel(block));
         word("tab");
         m_out += "}";
         m_space = false;
@@ -493,10 +542,14 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
     if (heading >= 1 && heading <= 9) {
         word("s", heading);
         word("outlinelevel", heading - 1);
+    } else if (const QString style = TextFormat::styleName(bf); !style.isEmpty()) {
+        word("s", 10 + int(m_styleNames.indexOf(style)));
     }
+    if (TextFormat::pageBreakBefore(bf))
+        word("pagebb");
     if (list) {
         word("ls", m_listIndex.value(list));
-        word("ilvl", 0);
+        word("ilvl", TextFormat::listLevel(list->format()));
     }
     switch (TextFormat::alignment(bf)) {
     case 1:
@@ -521,29 +574,25 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
         word("sb", v * 20);
     if (const int v = TextFormat::spaceAfter(bf))
         word("sa", v * 20);
-    const int value = TextFormat::lineSpacingValue(bf);
+    const int spacing = TextFormat::lineSpacingTwips(bf);
     switch (TextFormat::lineSpacingRule(bf)) {
     case 1:
-        word("sl", 360), word("slmult", 1);
-        break;
     case 2:
-        word("sl", 480), word("slmult", 1);
+    case 5:
+        word("sl", std::clamp(spacing, 1, 100 * 240)), word("slmult", 1);
         break;
     case 3:
-        word("sl", std::clamp(value, 0, 1584) * 20), word("slmult", 0);
+        word("sl", std::clamp(spacing, 0, 1584 * 20)), word("slmult", 0);
         break;
     case 4:
-        word("sl", -std::clamp(value, 0, 1584) * 20), word("slmult", 0);
-        break;
-    case 5:
-        word("sl", std::clamp(value, 1, 100) * 240), word("slmult", 1);
+        word("sl", -std::clamp(spacing, 0, 1584 * 20)), word("slmult", 0);
         break;
     default:
         break;
     }
     for (const TextFormat::TabStop &tab : TextFormat::tabStops(bf)) {
         if (tab.alignment == 4) {
-            word("tb", tab.positionPt * 20);
+            word("tb", tab.twips());
             continue;
         }
         static const char *const alignments[] = {nullptr, "tqc", "tqr", "tqdec"};
@@ -552,7 +601,7 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
             word(alignments[tab.alignment]);
         if (tab.leader >= 1 && tab.leader <= 3)
             word(leaders[tab.leader]);
-        word("tx", tab.positionPt * 20);
+        word("tx", tab.twips());
     }
 
     bool empty = true;
@@ -572,6 +621,10 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
                 writePicture(format.toImageFormat());
             continue;
         }
+        if (format.hasProperty(TextFormat::FootnoteText)) {
+            writeNote(format);
+            continue;
+        }
         text(s);
     }
     // An empty paragraph keeps the formatting of its mark (its line height).
@@ -582,6 +635,24 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
         word("par");
         lineEnd();
     }
+}
+
+// A note's mark is numbered by the reader (\chftn); its text follows in a group.
+void Writer::writeNote(const QTextCharFormat &format)
+{
+    m_out += "{\\chftn}{\\footnote";
+    if (format.intProperty(TextFormat::FootnoteKind) == 1)
+        m_out += "\\ftnalt";
+    m_out += "\\pard\\plain{\\super\\chftn}";
+    m_space = false;
+    const QStringList paragraphs = format.stringProperty(TextFormat::FootnoteText).split(u'\n');
+    for (qsizetype i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            word("par");
+        text(paragraphs[i]);
+    }
+    m_out += "}";
+    m_space = false;
 }
 
 void Writer::writePicture(const QTextImageFormat &format)
@@ -600,12 +671,18 @@ void Writer::writePicture(const QTextImageFormat &format)
     if (image.isNull())
         return;
 
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        return;
+    // A picture read from a file goes back in its own bytes and form; others are made PNG.
+    QByteArray png = RtfPicture::originalBytes(m_doc, url);
+    if (png.isEmpty() && m_resources)
+        png = RtfPicture::originalBytes(m_resources, url);
+    const bool jpeg = png.startsWith("\xff\xd8");
+    if (png.isEmpty()) {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        if (!writer.write(image))
+            return;
+    }
 
     double w = format.width(), h = format.height();
     if (w <= 0 && h <= 0) {
@@ -623,7 +700,7 @@ void Writer::writePicture(const QTextImageFormat &format)
     word("pich", int(std::lround(goalH * 2540.0 / 1440)));
     word("picwgoal", goalW);
     word("pichgoal", goalH);
-    word("pngblip");
+    word(jpeg ? "jpegblip" : "pngblip");
     lineEnd();
     static const char hex[] = "0123456789abcdef";
     for (qsizetype i = 0; i < png.size(); ++i) {

@@ -64,8 +64,7 @@ TListMarker ListMarker(QTextDocument *document, const QTextBlock &block)
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     marker.Font = QFont(QTextCursor(block).charFormat().font(), layout->paintDevice());
     const QFontMetricsF metrics(marker.Font);
-    marker.Text = numberingKind(list->format()) < 2 ? QString(QChar(0x2022))
-                                                     : ListItemText(list->format(), ListItemNumber(block));
+    marker.Text = ListLabel(block);
     // The first line starts at Qt's text indent from the text's left edge; the
     // marker at the paragraph's own first indent from there.
     const QTextLine line = textLayout->lineAt(0);
@@ -155,6 +154,39 @@ void PaintListNumbers(QPainter &painter, QTextDocument *document, const QList<QT
     }
 }
 
+QString FootnoteAt(QTextDocument *document, const QPointF &pos)
+{
+    const int at = document->documentLayout()->hitTest(pos, Qt::ExactHit);
+    if (at < 0)
+        return QString();
+    const QTextBlock block = document->findBlock(at);
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        // The hit position is before or after the character under the pointer.
+        if (f.position() <= at && at <= f.position() + f.length() && f.charFormat().hasProperty(FootnoteText))
+            return f.charFormat().stringProperty(FootnoteText);
+    }
+    return QString();
+}
+
+void PaintPageBreaks(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks, const QColor &line)
+{
+    // A thin dotted line across the page, halfway into the space above the paragraph.
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const double margin = document->documentMargin();
+    const double right = document->size().width() - margin;
+    for (const QTextBlock &b : blocks) {
+        if (!b.previous().isValid() || !pageBreakBefore(b.blockFormat()))
+            continue;
+        const QRectF rect = layout->blockBoundingRect(b);
+        const double y = rect.top() + b.blockFormat().topMargin() / 2.0;
+        painter.save();
+        painter.setPen(QPen(line, 0, Qt::DotLine));
+        painter.drawLine(QPointF(margin, y), QPointF(right, y));
+        painter.restore();
+    }
+}
+
 void PaintDoubleUnderlines(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
                            const QBrush &text)
 {
@@ -220,7 +252,7 @@ void PaintTabLeaders(QPainter &painter, QTextDocument *document, const QList<QTe
             // The stop the tab went to: the first one past where it started.
             int leader = 0;
             for (const TabStop &t : stops) {
-                if (line.x() + PointsToPixels(t.positionPt) > x1 + 0.5) {
+                if (line.x() + t.twips() / 15.0 > x1 + 0.5) {
                     leader = t.leader;
                     break;
                 }

@@ -48,6 +48,12 @@ void PaintListMarkers(QPainter &painter, QTextDocument *document, const QList<QT
 void PaintListNumbers(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
                       const QPalette &palette, QPalette::ColorGroup group, const QTextCursor &selection);
 
+// The text of the note whose mark is at pos (document coordinates); empty elsewhere.
+QString FootnoteAt(QTextDocument *document, const QPointF &pos);
+
+// Draws a thin line across the page above each paragraph that starts a new page.
+void PaintPageBreaks(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks, const QColor &line);
+
 // Draws the second line under double underlined text (text: colour of automatic text).
 void PaintDoubleUnderlines(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
                            const QBrush &text);

@@ -39,6 +39,19 @@ enum Property {
     // list (QTextListFormat)
     NumberingKind,  // int: 0 none, 1 bullet, 2 arabic, 3 lower letters, 4 upper letters, 5 lower roman, 6 upper roman
     NumberingStart, // int, first number of the list
+    // paragraph, added later (numbers above stay as they are)
+    LineSpacingExact, // int: the RTF \sl as read, twips for rules 3 and 4, 240ths of a line for rule 5
+    StyleName,        // QString: a named paragraph style other than the headings ("Text Body")
+    // list (QTextListFormat), added later
+    ListLevel,         // int 0..8: the level of a multi-level list this list is
+    ListGroup,         // int: lists of one group are the levels of one multi-level list
+    ListNumberFormat,  // int: the RTF number format (\levelnfc) as read, for formats beyond the kinds
+    ListBullet,        // QString: the bullet of a bullet list ("\u2022" when not set)
+    ListLabelTemplate, // QString: a label that shows the numbers of other levels, %1..%9 for them ("%1.%2.")
+    // character, added later
+    Hidden,       // bool: hidden text, kept in the document but not shown
+    FootnoteText, // QString on the characters of a note's mark: the note's text
+    FootnoteKind, // int on the mark: 0 footnote, 1 endnote
 };
 
 // Heading styles 1..9 use QTextBlockFormat::headingLevel(); 0 is plain text.
@@ -116,6 +129,41 @@ inline void setHighlightColor(QTextCharFormat &f, std::optional<QColor> color)
         f.clearBackground();
 }
 
+// Hidden text (RTF \v) stays in the document but takes next to no room and shows
+// nothing: letter spacing 1 % (Qt takes 0 % for "not set") and no ink.
+inline bool isHidden(const QTextCharFormat &f) { return f.boolProperty(Hidden); }
+
+inline void setHidden(QTextCharFormat &f, bool on)
+{
+    if (on) {
+        f.setProperty(Hidden, true);
+        f.setFontLetterSpacingType(QFont::PercentageSpacing);
+        f.setFontLetterSpacing(1);
+        f.setForeground(Qt::transparent);
+    } else if (isHidden(f)) {
+        f.clearProperty(Hidden);
+        f.clearProperty(QTextFormat::FontLetterSpacing);
+        f.clearProperty(QTextFormat::FontLetterSpacingType);
+        f.clearForeground();
+    }
+}
+
+// Text typed right after a note's mark or after hidden text is plain text: f becomes
+// the format for it. False when f needs no change.
+inline bool formatForTypedText(QTextCharFormat &f)
+{
+    const bool mark = f.hasProperty(FootnoteText);
+    if (!mark && !isHidden(f))
+        return false;
+    if (mark) {
+        f.clearProperty(FootnoteText);
+        f.clearProperty(FootnoteKind);
+        setVerticalPosition(f, 0);
+    }
+    setHidden(f, false);
+    return true;
+}
+
 // ---- paragraph ---------------------------------------------------------------
 
 // 0 left, 1 right, 2 centre, 3 justify
@@ -183,6 +231,29 @@ inline void setSpaceAfter(QTextBlockFormat &f, int points)
 inline int lineSpacingRule(const QTextBlockFormat &f) { return f.intProperty(LineSpacingRule); }
 inline int lineSpacingValue(const QTextBlockFormat &f) { return f.intProperty(LineSpacingValue); }
 
+// The line spacing in RTF's own units, without rounding: twips for rules 3 and 4,
+// 240ths of a line for the others (one and a half lines are 360). A spacing set
+// exactly (1.15 lines, 13.6 pt) keeps that value as long as rule and value still
+// agree with it; a later setLineSpacing() replaces it.
+inline int lineSpacingTwips(const QTextBlockFormat &f)
+{
+    const int rule = lineSpacingRule(f), value = lineSpacingValue(f);
+    const int exact = f.intProperty(LineSpacingExact);
+    switch (rule) {
+    case 1:
+        return 360;
+    case 2:
+        return 480;
+    case 3:
+    case 4:
+        return exact > 0 && std::lround(exact / 20.0) == value ? exact : value * 20;
+    case 5:
+        return exact > 0 && std::max(1L, std::lround(exact / 240.0)) == value ? exact : std::max(1, value) * 240;
+    default:
+        return 240;
+    }
+}
+
 // Sets the rule and value and the matching Qt line height used for layout.
 inline void setLineSpacing(QTextBlockFormat &f, int rule, int value)
 {
@@ -190,6 +261,7 @@ inline void setLineSpacing(QTextBlockFormat &f, int rule, int value)
         rule = 0;
     f.setProperty(LineSpacingRule, rule);
     f.setProperty(LineSpacingValue, value);
+    f.clearProperty(LineSpacingExact);
     switch (rule) {
     case 1:
         f.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
@@ -212,13 +284,75 @@ inline void setLineSpacing(QTextBlockFormat &f, int rule, int value)
     }
 }
 
+// Line spacing given exactly: rule 3 or 4 with twips, or rule 5 with 240ths of a
+// line. The value becomes the nearest whole points or lines; the layout and the
+// writer use the exact amount.
+inline void setExactLineSpacing(QTextBlockFormat &f, int rule, int twips)
+{
+    if (rule == 5) {
+        twips = std::clamp(twips, 1, 100 * 240);
+        setLineSpacing(f, 5, std::max(1, int(std::lround(twips / 240.0))));
+        f.setLineHeight(100.0 * twips / 240.0, QTextBlockFormat::ProportionalHeight);
+    } else if (rule == 3 || rule == 4) {
+        twips = std::clamp(twips, 0, 1584 * 20);
+        setLineSpacing(f, rule, int(std::lround(twips / 20.0)));
+        f.setLineHeight(twips / 15.0, rule == 3 ? QTextBlockFormat::MinimumHeight : QTextBlockFormat::FixedHeight);
+    } else {
+        setLineSpacing(f, rule, 0);
+        return;
+    }
+    f.setProperty(LineSpacingExact, twips);
+}
+
+// A page break before the paragraph (Qt's own page-break policy).
+inline bool pageBreakBefore(const QTextBlockFormat &f)
+{
+    return f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+}
+
+inline void setPageBreakBefore(QTextBlockFormat &f, bool on)
+{
+    if (on)
+        f.setPageBreakPolicy(f.pageBreakPolicy() | QTextFormat::PageBreak_AlwaysBefore);
+    else if (f.hasProperty(QTextFormat::PageBreakPolicy))
+        f.setPageBreakPolicy(f.pageBreakPolicy() & ~QTextFormat::PageBreak_AlwaysBefore);
+}
+
+// The paragraph's named style other than Normal and the headings; empty for none.
+inline QString styleName(const QTextBlockFormat &f) { return f.stringProperty(StyleName); }
+
+inline void setStyleName(QTextBlockFormat &f, const QString &name)
+{
+    if (name.isEmpty())
+        f.clearProperty(StyleName);
+    else
+        f.setProperty(StyleName, name);
+}
+
 // One tab stop: position in points; alignment 0 left, 1 centre, 2 right, 3 decimal, 4 bar;
 // leader 0 none, 1 dots, 2 dashes, 3 underline.
+// The position is held in twips: positionTwips is the exact position (a stop read
+// from RTF at 1296 twips shows as 65 pt and is written back at 1296). A stop made
+// or moved in points (positionTwips left at -1, or no longer rounding to
+// positionPt) is at positionPt x 20 twips.
 struct TabStop {
     int positionPt = 0;
     int alignment = 0;
     int leader = 0;
-    bool operator==(const TabStop &) const = default;
+    int positionTwips = -1;
+
+    int twips() const
+    {
+        return positionTwips >= 0 && std::lround(positionTwips / 20.0) == positionPt ? positionTwips : positionPt * 20;
+    }
+    static TabStop fromTwips(int twips, int alignment = 0, int leader = 0)
+    {
+        return {int(std::lround(twips / 20.0)), alignment, leader, twips};
+    }
+    bool operator==(const TabStop &o) const
+    {
+        return twips() == o.twips() && alignment == o.alignment && leader == o.leader;
+    }
 };
 
 inline QList<TabStop> tabStops(const QTextBlockFormat &f)
@@ -227,8 +361,8 @@ inline QList<TabStop> tabStops(const QTextBlockFormat &f)
     const QList<QVariant> list = f.property(TabStops).toList();
     for (const QVariant &v : list) {
         const QVariantList t = v.toList();
-        if (t.size() == 3)
-            stops.append({t[0].toInt(), t[1].toInt(), t[2].toInt()});
+        if (t.size() >= 3)
+            stops.append({t[0].toInt(), t[1].toInt(), t[2].toInt(), t.size() > 3 ? t[3].toInt() : -1});
     }
     return stops;
 }
@@ -236,13 +370,13 @@ inline QList<TabStop> tabStops(const QTextBlockFormat &f)
 // At most 32 stops are kept, sorted by position.
 inline void setTabStops(QTextBlockFormat &f, QList<TabStop> stops)
 {
-    std::sort(stops.begin(), stops.end(), [](const TabStop &a, const TabStop &b) { return a.positionPt < b.positionPt; });
+    std::sort(stops.begin(), stops.end(), [](const TabStop &a, const TabStop &b) { return a.twips() < b.twips(); });
     if (stops.size() > 32)
         stops.resize(32);
     QList<QVariant> stored;
     QList<QTextOption::Tab> tabs;
     for (const TabStop &s : stops) {
-        stored.append(QVariant(QVariantList{s.positionPt, s.alignment, s.leader}));
+        stored.append(QVariant(QVariantList{s.positionPt, s.alignment, s.leader, s.twips()}));
         QTextOption::TabType type = QTextOption::LeftTab;
         if (s.alignment == 1)
             type = QTextOption::CenterTab;
@@ -250,7 +384,7 @@ inline void setTabStops(QTextBlockFormat &f, QList<TabStop> stops)
             type = QTextOption::RightTab;
         else if (s.alignment == 3)
             type = QTextOption::DelimiterTab;
-        tabs.append(QTextOption::Tab(PointsToPixels(s.positionPt), type, QLatin1Char('.')));
+        tabs.append(QTextOption::Tab(s.twips() / 15.0, type, QLatin1Char('.'))); // 15 twips a pixel
     }
     if (stops.isEmpty()) {
         f.clearProperty(TabStops);
@@ -373,6 +507,75 @@ inline QTextListFormat listFormat(int kind, int start = 1)
 inline int numberingStart(const QTextListFormat &f)
 {
     return f.hasProperty(NumberingStart) ? f.intProperty(NumberingStart) : 1;
+}
+
+// ---- multi-level lists ----------------------------------------------------------
+//
+// A multi-level list is a group of QTextLists with one ListGroup number: one
+// QTextList per run of items at a level (the items of level 2 under one item of
+// level 1 are one QTextList, numbered from the level's start), with the level in
+// ListLevel. A list without a group is a one-level list of its own. Each list
+// format carries its level's label: the bullet (ListBullet), or the number kind
+// with Qt's number prefix and suffix ("a)" is kind 3 with suffix ")"), or, when
+// the label shows the numbers of the levels above ("1.1.1"), a template in
+// ListLabelTemplate. Qt's own indent stays 0: indents are the paragraphs' own.
+
+inline int listLevel(const QTextListFormat &f) { return std::clamp(f.intProperty(ListLevel), 0, 8); }
+inline int listGroup(const QTextListFormat &f) { return f.intProperty(ListGroup); }
+
+inline QString listBullet(const QTextListFormat &f)
+{
+    const QString bullet = f.stringProperty(ListBullet);
+    return bullet.isEmpty() ? QString(QChar(0x2022)) : bullet;
+}
+
+// RTF number formats (\levelnfc) and the model's numbering kinds.
+inline int numberingKindForNfc(int nfc)
+{
+    switch (nfc) {
+    case 1:
+        return 6;
+    case 2:
+        return 5;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 23:
+    case 25:
+        return 1;
+    case 255:
+        return 0;
+    default:
+        return 2; // arabic, and the numbers the model has no kind for
+    }
+}
+
+inline int nfcForNumberingKind(int kind)
+{
+    switch (kind) {
+    case 2:
+        return 0;
+    case 3:
+        return 4;
+    case 4:
+        return 3;
+    case 5:
+        return 2;
+    case 6:
+        return 1;
+    default:
+        return 23;
+    }
+}
+
+// The list's RTF number format: the one read, while it still fits the kind.
+inline int numberFormat(const QTextListFormat &f)
+{
+    const int kind = std::clamp(numberingKind(f), 1, 6);
+    if (f.hasProperty(ListNumberFormat) && numberingKindForNfc(f.intProperty(ListNumberFormat)) == kind)
+        return f.intProperty(ListNumberFormat);
+    return nfcForNumberingKind(kind);
 }
 
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Shared by the RTF tests: a document with every attribute of the model, a readable
 // description of a document's attributes for comparisons, and LibreOffice conversions.
+#include "editor/editorattributes.h"
+#include "editor/rtfpicture.h"
 #include "editor/textformat.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -99,6 +102,57 @@ inline QStringList describe(const QTextDocument &doc, int flags = All)
         flush();
     }
     return lines;
+}
+
+// The attributes beyond the basic ones, one line per paragraph: its text, then its list
+// level and label, line spacing in RTF units, page break, tab stops in twips, named style,
+// and its pictures (with the bytes they were read from), notes and hidden text.
+inline QStringList describeFidelity(const QTextDocument &doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat bf = b.blockFormat();
+        QStringList parts;
+        QString text = b.text();
+        text.replace(QChar(QChar::ObjectReplacementCharacter), QStringLiteral("[pic]"));
+        parts << text;
+        if (const QTextList *l = b.textList())
+            parts << QStringLiteral("L%1 '%2'").arg(TextFormat::listLevel(l->format())).arg(ListLabel(b));
+        if (TextFormat::lineSpacingRule(bf) != 0)
+            parts << QStringLiteral("sl %1/%2").arg(TextFormat::lineSpacingRule(bf)).arg(TextFormat::lineSpacingTwips(bf));
+        if (TextFormat::pageBreakBefore(bf))
+            parts << QStringLiteral("page");
+        QStringList tabs;
+        for (const TextFormat::TabStop &t : TextFormat::tabStops(bf))
+            tabs << QStringLiteral("%1/%2").arg(t.twips()).arg(t.alignment);
+        if (!tabs.isEmpty())
+            parts << QStringLiteral("tabs ") + tabs.join(u' ');
+        if (!TextFormat::styleName(bf).isEmpty())
+            parts << QStringLiteral("style ") + TextFormat::styleName(bf);
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat f = frag.charFormat();
+            if (f.isImageFormat()) {
+                const QByteArray bytes = RtfPicture::originalBytes(&doc, QUrl(f.toImageFormat().name()));
+                parts << QStringLiteral("pic %1 %2")
+                             .arg(bytes.isEmpty() ? QStringLiteral("new") : bytes.startsWith("\xff\xd8") ? QStringLiteral("jpeg") : QStringLiteral("png"))
+                             .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(8)));
+            }
+            if (f.hasProperty(TextFormat::FootnoteText))
+                parts << QStringLiteral("note%1 %2=%3")
+                             .arg(f.intProperty(TextFormat::FootnoteKind) == 1 ? QStringLiteral(" end") : QString())
+                             .arg(frag.text(), f.stringProperty(TextFormat::FootnoteText));
+            if (TextFormat::isHidden(f))
+                parts << QStringLiteral("hidden '%1'").arg(frag.text());
+        }
+        lines << parts.join(QStringLiteral(" | "));
+    }
+    return lines;
+}
+
+inline QString md5Start(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().left(8));
 }
 
 inline QTextCharFormat baseFormat(double size = 12, const QString &family = QStringLiteral("Times New Roman"))

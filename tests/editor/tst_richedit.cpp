@@ -104,6 +104,8 @@ private slots:
     void listPlacement();
     void listLeftByBackspace();
     void doubleUnderlineShown();
+    void pageBreakShown();
+    void notesAndHiddenText();
     void tabLeadersShown_data();
     void tabLeadersShown();
     void clipboardKeepsAttributes();
@@ -812,6 +814,60 @@ void TestRichEdit::doubleUnderlineShown()
     // The second line adds about as much ink again, below the first.
     QVERIFY2(twiceInk - singleInk > (singleInk - noneInk) / 2, qPrintable(QStringLiteral("%1 %2 %3").arg(noneInk).arg(singleInk).arg(twiceInk)));
     QVERIFY(twice.bottom() > single.bottom());
+}
+
+void TestRichEdit::pageBreakShown()
+{
+    TVylRichEdit &e = *m_editor;
+    e.clearFocus();
+    // Ink of the lines and dots drawn besides the letters: the paragraphs' text is the same.
+    auto inkFor = [&](const QByteArray &rtf) {
+        if (!RtfReader().read(rtf, e.document()))
+            return -1;
+        e.SetSelection(0, 0);
+        const QImage shot = e.viewport()->grab().toImage();
+        int ink = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                ink += qGray(shot.pixel(x, y)) < 250;
+        return ink;
+    };
+    const int plain = inkFor("{\\rtf1\\pard\\sa240 one\\par\\pard\\sb240 two\\par}");
+    const int broken = inkFor("{\\rtf1\\pard\\sa240 one\\par\\pard\\pagebb\\sb240 two\\par}");
+    QVERIFY(plain > 0);
+    // A dotted line across the page: at least a quarter of the editor's width of extra ink.
+    QVERIFY2(broken - plain > e.viewport()->width() / 4, qPrintable(QStringLiteral("%1 %2").arg(plain).arg(broken)));
+}
+
+void TestRichEdit::notesAndHiddenText()
+{
+    TVylRichEdit &e = *m_editor;
+    QVERIFY(RtfReader().read("{\\rtf1 Word{\\super\\chftn}{\\footnote\\pard\\plain The note.} and {\\v hidden}\\par}",
+                             e.document()));
+    QCOMPARE(e.document()->toPlainText(), QStringLiteral("Word1 and hidden"));
+    // The note shows on the mark.
+    QTextCursor mark(e.document());
+    mark.setPosition(4);
+    const QRectF box = e.document()->documentLayout()->blockBoundingRect(mark.block());
+    const QTextLine line = mark.block().layout()->lineAt(0);
+    const QPointF onMark(box.left() + line.cursorToX(4) + 1, box.top() + line.y() + line.height() / 2);
+    QCOMPARE(TextDecorations::FootnoteAt(e.document(), onMark), QStringLiteral("The note."));
+    QCOMPARE(TextDecorations::FootnoteAt(e.document(), QPointF(box.left() + 2, onMark.y())), QString());
+
+    // Text typed after the mark or after hidden text is plain text.
+    e.setFocus();
+    e.SetSelection(5, 0);
+    QTest::keyClicks(&e, QStringLiteral("x"));
+    e.SetSelection(e.document()->characterCount() - 1, 0);
+    QTest::keyClicks(&e, QStringLiteral("y"));
+    QCOMPARE(e.document()->toPlainText(), QStringLiteral("Word1x and hiddeny"));
+    for (int at : {6, 18}) {
+        QTextCursor c(e.document());
+        c.setPosition(at);
+        QVERIFY(!c.charFormat().hasProperty(TextFormat::FootnoteText));
+        QVERIFY(!TextFormat::isHidden(c.charFormat()));
+        QCOMPARE(TextFormat::verticalPosition(c.charFormat()), 0);
+    }
 }
 
 void TestRichEdit::tabLeadersShown_data()

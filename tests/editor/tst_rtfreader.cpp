@@ -1,3 +1,4 @@
+#include "editor/plaintextcodec.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "rtftesthelpers.h"
@@ -107,6 +108,11 @@ private slots:
     void fragmentIntoList();
     void badInput_data();
     void badInput();
+    void fidelity_data();
+    void fidelity();
+    void fromTheWild_data();
+    void fromTheWild();
+    void hiddenTextTakesNoRoom();
 };
 
 void TestRtfReader::wordPadFile()
@@ -170,7 +176,9 @@ void TestRtfReader::wordPadFile()
     QCOMPARE(TextFormat::lineSpacingRule(justified), 3);
     QCOMPARE(TextFormat::lineSpacingValue(justified), 15);
     QCOMPARE(TextFormat::rightIndent(justified), 36);
-    QCOMPARE(TextFormat::lineSpacingRule(blockOf(doc, QStringLiteral("Plain")).blockFormat()), 0);
+    // WordPad's 1.15 lines: a multiple, kept exactly.
+    QCOMPARE(TextFormat::lineSpacingRule(blockOf(doc, QStringLiteral("Plain")).blockFormat()), 5);
+    QCOMPARE(TextFormat::lineSpacingTwips(blockOf(doc, QStringLiteral("Plain")).blockFormat()), 276);
     QCOMPARE(TextFormat::tabStops(blockOf(doc, QStringLiteral("a\t")).blockFormat()),
              (QList<TextFormat::TabStop>{{72, 0, 0}, {144, 1, 0}, {216, 2, 0}, {288, 3, 0}}));
 
@@ -204,7 +212,9 @@ void TestRtfReader::wordFile()
     QVERIFY(formatOf(doc, QStringLiteral("Second")).fontWeight() >= QFont::DemiBold);
 
     QCOMPARE(blockOf(doc, QStringLiteral("Body")).text(),
-             QStringLiteral("Body with bold, red, highlighted, shaded, underdouble, a footnote, a link and „Polish” Łódź Москва."));
+             QStringLiteral("Body with bold, red, highlighted, shaded, underdouble, a footnote1, a link and „Polish” Łódź Москва."));
+    // The footnote's mark is its number; its text is kept on the mark.
+    QCOMPARE(formatOf(doc, QStringLiteral("1, a link")).stringProperty(TextFormat::FootnoteText), QStringLiteral("FOOTNOTE TEXT"));
     QVERIFY(formatOf(doc, QStringLiteral("bold")).fontWeight() >= QFont::DemiBold);
     QCOMPARE(TextFormat::textColor(formatOf(doc, QStringLiteral("red"))), std::optional<QColor>(QColor(255, 0, 0)));
     QCOMPARE(TextFormat::highlightColor(formatOf(doc, QStringLiteral("highlighted"))), std::optional<QColor>(QColor(255, 255, 0)));
@@ -240,7 +250,9 @@ void TestRtfReader::wordFile()
     QCOMPARE(TextFormat::lineSpacingValue(rightExactly), 15);
     QCOMPARE(TextFormat::tabStops(rightExactly), (QList<TextFormat::TabStop>{{432, 2, 1}}));
     QCOMPARE(TextFormat::lineSpacingRule(blockOf(doc, QStringLiteral("Centred")).blockFormat()), 1);
-    QCOMPARE(TextFormat::lineSpacingRule(blockOf(doc, QStringLiteral("Body")).blockFormat()), 0);
+    // Word's default spacing of 1.08 lines, kept exactly.
+    QCOMPARE(TextFormat::lineSpacingRule(blockOf(doc, QStringLiteral("Body")).blockFormat()), 5);
+    QCOMPARE(TextFormat::lineSpacingTwips(blockOf(doc, QStringLiteral("Body")).blockFormat()), 259);
 }
 
 void TestRtfReader::libreOfficeFile()
@@ -392,7 +404,8 @@ void TestRtfReader::lineSpacing_data()
     QTest::newRow("none") << QByteArray() << 0 << 0;
     QTest::newRow("sl0") << QByteArray("\\sl0\\slmult0") << 0 << 0;
     QTest::newRow("one line") << QByteArray("\\sl240\\slmult1") << 0 << 0;
-    QTest::newRow("1.15 lines is single") << QByteArray("\\sl276\\slmult1") << 0 << 0;
+    QTest::newRow("1.15 lines: a multiple of about one line") << QByteArray("\\sl276\\slmult1") << 5 << 1;
+    QTest::newRow("2.5 lines: about three") << QByteArray("\\sl600\\slmult1") << 5 << 3;
     QTest::newRow("one and a half") << QByteArray("\\sl360\\slmult1") << 1 << 0;
     QTest::newRow("double") << QByteArray("\\sl480\\slmult1") << 2 << 0;
     QTest::newRow("three lines") << QByteArray("\\sl720\\slmult1") << 5 << 3;
@@ -637,6 +650,209 @@ void TestRtfReader::badInput()
     QTextDocument again;
     QVERIFY(RtfReader().read(RtfWriter().toRtf(&doc), &again));
     QCOMPARE(again.toPlainText(), doc.toPlainText());
+}
+
+namespace {
+const QByteArray kHeader = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Times New Roman;}{\\f1\\fcharset2 Symbol;}}";
+
+// Three levels as Word writes them: "1.", "a)" and a square bullet; the second list
+// shows the numbers of every level ("1.1.1").
+const QByteArray kListTable =
+    "{\\*\\listtable{\\list\\listtemplateid1"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}\\fi-360\\li1440}"
+    "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}\\fi-360\\li2160}\\listid7}"
+    "{\\list\\listtemplateid2"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'04\\'00.\\'01.;}{\\levelnumbers\\'01\\'03;}}"
+    "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'05\\'00.\\'01.\\'02;}{\\levelnumbers\\'01\\'03\\'05;}}"
+    "{\\listlevel\\levelnfc37\\levelstartat1{\\leveltext\\'02\\'03\\u12289 ?;}{\\levelnumbers\\'01;}}\\listid8}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid7\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid8\\listoverridecount0\\ls2}}";
+
+QByteArray picture(const char *kind, const QByteArray &bytes)
+{
+    return QByteArray("{\\pict\\") + kind + "\\picwgoal600\\pichgoal300 " + bytes.toHex() + "}";
+}
+
+void compareLines(const QStringList &actual, const QStringList &expected)
+{
+    for (int i = 0; i < std::min(actual.size(), expected.size()); ++i)
+        QCOMPARE(actual[i], expected[i]);
+    QCOMPARE(actual.size(), expected.size());
+}
+}
+
+// What the editor keeps of a file must come back from a save: each case is read, compared,
+// written, read again and compared again.
+void TestRtfReader::fidelity_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QStringList>("expected");
+
+    // Made by LibreOffice 7.4 from fidelity.fodt (soffice --headless --convert-to rtf).
+    QTest::newRow("LibreOffice") << readFile(QFINDTESTDATA("../data/editor/libreoffice-7.4-fidelity.rtf"))
+                                 << QStringList{
+                                        QStringLiteral("Body text in its style. | style Text Body"),
+                                        QStringLiteral("Level one a | L0 'a)'"),
+                                        QStringLiteral("Level two dash | L1 '\u2013'"),
+                                        QStringLiteral("Level three circle | L2 '\u25E6'"),
+                                        QStringLiteral("Level four square | L3 '\u25AA'"),
+                                        QStringLiteral("Level one b | L0 'b)'"),
+                                        QStringLiteral("Chapter | L0 '1.'"),
+                                        QStringLiteral("Section | L1 '1.1.'"),
+                                        QStringLiteral("test | L2 '1.1.1'"),
+                                        QStringLiteral("One point one five lines. | sl 5/276"),
+                                        QStringLiteral("Two and a half lines. | sl 5/600"),
+                                        QStringLiteral("New page here. | page"),
+                                        QStringLiteral("a\tb\tc | tabs 1296/0 3312/2"),
+                                        QStringLiteral("Photo [pic] and dot [pic] end. | pic jpeg b627bdcc | pic png 4b3cd1e3"),
+                                    };
+
+    QTest::newRow("nested list, Word's list table")
+        << kHeader + kListTable
+               + "\\pard\\ls1\\ilvl0 one\\par\\pard\\ls1\\ilvl1 one a\\par\\pard\\ls1\\ilvl2 square\\par"
+                 "\\pard\\ls1\\ilvl1 one b\\par\\pard\\ls1\\ilvl0 two\\par\\pard\\ls1\\ilvl1 two a\\par"
+                 "\\pard\\ls2 Chapter\\par\\pard\\ls2\\ilvl1 Section\\par\\pard\\ls2\\ilvl2 test\\par"
+                 "\\pard\\ls2\\ilvl2 again\\par\\pard\\ls2\\ilvl3 cjk\\par}"
+        << QStringList{QStringLiteral("one | L0 '1.'"),          QStringLiteral("one a | L1 'a)'"),
+                       QStringLiteral("square | L2 '\u25AA'"),  QStringLiteral("one b | L1 'b)'"),
+                       QStringLiteral("two | L0 '2.'"),          QStringLiteral("two a | L1 'a)'"),
+                       QStringLiteral("Chapter | L0 '1.'"),      QStringLiteral("Section | L1 '1.1.'"),
+                       QStringLiteral("test | L2 '1.1.1'"),      QStringLiteral("again | L2 '1.1.2'"),
+                       QStringLiteral("cjk | L3 '1\u3001'")};
+
+    // WordPad and Word 6 number paragraphs with \pn groups: a bullet from the Symbol font,
+    // text before and after the number, and levels (\pnlvlN).
+    QTest::newRow("WordPad pn form")
+        << kHeader
+               + "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720 dot\\par"
+                 "\\pard{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb\\endash}}\\fi-360\\li720 dash\\par"
+                 "\\pard{\\*\\pn\\pnlvl1\\pndec\\pnstart1{\\pntxta )}}\\fi-360\\li720 first\\par"
+                 "\\pard{\\*\\pn\\pnlvl2\\pnlcltr\\pnstart1{\\pntxtb (}{\\pntxta )}}\\fi-360\\li1440 sub\\par"
+                 "\\pard{\\*\\pn\\pnlvl2\\pnlcltr\\pnstart1{\\pntxtb (}{\\pntxta )}}\\fi-360\\li1440 sub two\\par"
+                 "\\pard{\\*\\pn\\pnlvl1\\pndec\\pnstart1{\\pntxta )}}\\fi-360\\li720 second\\par"
+                 "\\pard{\\*\\pn\\pnlvl2\\pnlcltr\\pnstart1{\\pntxtb (}{\\pntxta )}}\\fi-360\\li1440 sub again\\par}"
+        << QStringList{QStringLiteral("dot | L0 '\u2022'"),    QStringLiteral("dash | L0 '\u2013'"),
+                       QStringLiteral("first | L0 '1)'"),        QStringLiteral("sub | L1 '(a)'"),
+                       QStringLiteral("sub two | L1 '(b)'"),     QStringLiteral("second | L0 '2)'"),
+                       QStringLiteral("sub again | L1 '(a)'")};
+
+    QTest::newRow("line spacing")
+        << kHeader
+               + "\\pard\\sl276\\slmult1 a\\par\\pard\\sl600\\slmult1 b\\par\\pard\\sl360\\slmult1 c\\par"
+                 "\\pard\\sl-272\\slmult0 d\\par\\pard\\sl290 e\\par\\pard\\sl240\\slmult1 f\\par}"
+        << QStringList{QStringLiteral("a | sl 5/276"), QStringLiteral("b | sl 5/600"), QStringLiteral("c | sl 1/360"),
+                       QStringLiteral("d | sl 4/272"), QStringLiteral("e | sl 3/290"), QStringLiteral("f")};
+
+    QTest::newRow("page breaks")
+        << kHeader
+               + "\\pard one\\par\\page two\\par\\pard three\\page four\\par\\pard\\pagebb five\\par"
+                 "\\pard six\\par}"
+        << QStringList{QStringLiteral("one"), QStringLiteral("two | page"), QStringLiteral("three"),
+                       QStringLiteral("four | page"), QStringLiteral("five | page"), QStringLiteral("six")};
+
+    QTest::newRow("tab positions in twips")
+        << kHeader + "\\pard\\tx1296\\tqc\\tx2837\\tqr\\tldot\\tx9071 a\\tab b\\par}"
+        << QStringList{QStringLiteral("a\tb | tabs 1296/0 2837/1 9071/2")};
+
+    const QByteArray jpeg = encoded(RtfTest::testImage(30, 20, qRgb(200, 120, 40)), "JPEG");
+    const QByteArray png = encoded(RtfTest::testImage(20, 10, qRgb(10, 200, 30)), "PNG");
+    QTest::newRow("pictures keep their bytes")
+        << kHeader + "\\pard photo " + picture("jpegblip", jpeg) + " drawing " + picture("pngblip", png) + "\\par}"
+        << QStringList{QStringLiteral("photo [pic] drawing [pic] | pic jpeg %1 | pic png %2")
+                           .arg(RtfTest::md5Start(jpeg), RtfTest::md5Start(png))};
+
+    QTest::newRow("named styles")
+        << kHeader
+               + "{\\stylesheet{\\s0 Normal;}{\\s1\\outlinelevel0 heading 1;}{\\s15\\sbasedon0\\snext15 Text Body;}"
+                 "{\\s16 Quotations;}{\\*\\cs20 Emphasis;}}"
+                 "\\pard\\s1 Title\\par\\pard\\s15 body\\par\\pard\\s16 quoted\\par\\pard\\s0 normal\\par"
+                 "\\pard\\s20 character style number\\par}"
+        << QStringList{QStringLiteral("Title"), QStringLiteral("body | style Text Body"),
+                       QStringLiteral("quoted | style Quotations"), QStringLiteral("normal"),
+                       QStringLiteral("character style number")};
+}
+
+void TestRtfReader::fidelity()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QStringList, expected);
+    QTextDocument doc;
+    RtfReader reader;
+    QVERIFY2(reader.read(rtf, &doc), qPrintable(reader.errorString()));
+    compareLines(RtfTest::describeFidelity(doc), expected);
+
+    RtfWriter writer;
+    const QByteArray written = writer.toRtf(&doc);
+    QTextDocument back;
+    QVERIFY2(reader.read(written, &back), qPrintable(reader.errorString()));
+    compareLines(RtfTest::describeFidelity(back), expected);
+    // Nothing drifts on a second save.
+    QCOMPARE(writer.toRtf(&back), written);
+}
+
+// Cases from other programs' files: the text export (as a .txt save writes it) and what
+// the editor keeps, read, written and read again.
+void TestRtfReader::fromTheWild_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("hex CR and LF end paragraphs")
+        << kHeader + "\\pard one\\'0d\\'0atwo\\'0dthree\\'0afour\\par}" << QStringLiteral("one\ntwo\nthree\nfour\n")
+        << QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")};
+    QTest::newRow("hidden text stays hidden")
+        << kHeader + "\\pard shown {\\v secret }text\\par}" << QStringLiteral("shown secret text\n")
+        << QStringList{QStringLiteral("shown secret text | hidden 'secret '")};
+    QTest::newRow("page number field shows its result")
+        << kHeader
+               + "\\pard Page {\\field{\\*\\fldinst {\\rtlch PAGE \\\\* MERGEFORMAT }}{\\fldrslt {\\lang1024 7}}} of "
+                 "{\\field\\flddirty{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
+        << QStringLiteral("Page 7 of 9\n") << QStringList{QStringLiteral("Page 7 of 9")};
+    QTest::newRow("list labels in the text")
+        << kHeader + kListTable
+               + "\\pard\\ls2 Chapter\\par\\pard\\ls2\\ilvl1 Section\\par\\pard\\ls2\\ilvl2 test\\par"
+                 "\\pard\\ls2\\ilvl3 cjk\\par\\pard\\ls1\\ilvl2 square\\par\\pard plain\\par}"
+        << QStringLiteral("1. Chapter\n1.1. Section\n1.1.1 test\n1\u3001 cjk\n\u25AA square\nplain\n")
+        << QStringList{QStringLiteral("Chapter | L0 '1.'"), QStringLiteral("Section | L1 '1.1.'"),
+                       QStringLiteral("test | L2 '1.1.1'"), QStringLiteral("cjk | L3 '1\u3001'"),
+                       QStringLiteral("square | L2 '\u25AA'"), QStringLiteral("plain")};
+    QTest::newRow("footnotes and endnotes")
+        << kHeader
+               + "\\pard Text{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} The first note.} and"
+                 "{\\cs17\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn}\\tab An end\\par note.}.\\par"
+                 "\\pard Unmarked{\\footnote\\pard\\plain Note without mark.} end\\par}"
+        << QStringLiteral("Text1 and2.\nUnmarked3 end\n1 The first note.\n2 An end\nnote.\n3 Note without mark.\n")
+        << QStringList{QStringLiteral("Text1 and2. | note 1=The first note. | note end 2=An end\nnote."),
+                       QStringLiteral("Unmarked3 end | note 3=Note without mark.")};
+}
+
+void TestRtfReader::fromTheWild()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    QTextDocument doc;
+    RtfReader reader;
+    QVERIFY2(reader.read(rtf, &doc), qPrintable(reader.errorString()));
+    QCOMPARE(QString::fromUtf8(PlainTextCodec::encode(&doc)), text);
+    compareLines(RtfTest::describeFidelity(doc), expected);
+
+    QTextDocument back;
+    QVERIFY2(reader.read(RtfWriter().toRtf(&doc), &back), qPrintable(reader.errorString()));
+    QCOMPARE(QString::fromUtf8(PlainTextCodec::encode(&back)), text);
+    compareLines(RtfTest::describeFidelity(back), expected);
+}
+
+void TestRtfReader::hiddenTextTakesNoRoom()
+{
+    QTextDocument shown, hidden;
+    QVERIFY(RtfReader().read(kHeader + "\\pard shown text\\par}", &shown));
+    QVERIFY(RtfReader().read(kHeader + "\\pard shown {\\v WWWWWWWWWW secret }text\\par}", &hidden));
+    QVERIFY2(hidden.idealWidth() < shown.idealWidth() + 4,
+             qPrintable(QStringLiteral("%1 against %2").arg(hidden.idealWidth()).arg(shown.idealWidth())));
 }
 
 QUILLORA_TEST_MAIN(TestRtfReader)

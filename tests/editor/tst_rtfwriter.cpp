@@ -41,6 +41,9 @@ private slots:
     void fragmentJoinsTheCaretParagraph();
     void libreOfficeReadsEveryAttribute();
     void libreOfficeGivesBackTheText();
+    void writesWhatTheModelKeeps_data();
+    void writesWhatTheModelKeeps();
+    void libreOfficeKeepsLevelsSpacingBreaksAndTabs();
 };
 
 void TestRtfWriter::roundTripKeepsEveryAttribute()
@@ -190,19 +193,164 @@ void TestRtfWriter::libreOfficeGivesBackTheText()
     const QString expected = QString::fromUtf8(PlainTextCodec::encode(&doc));
     QStringList got = text.split(u'\n');
     const QStringList want = expected.split(u'\n');
-    // LibreOffice puts the list labels before the items: they show the kinds and starts.
+    // Both put the list labels before the items (LibreOffice indents them with blanks):
+    // they show the kinds and starts.
     QStringList labels;
     const QRegularExpression label(QStringLiteral("^\\s*(\\S+) "));
     for (QString &line : got) {
         const QRegularExpressionMatch m = label.match(line);
         if (m.hasMatch() && line.contains(QLatin1String(" Item "))) {
             labels << m.captured(1);
-            line.remove(0, m.capturedLength());
+            line.remove(0, m.capturedStart(1));
         }
     }
     compareLines(got, want);
     QCOMPARE(labels, QStringList({QStringLiteral("\u2022"), QStringLiteral("\u2022"), "3.", "4.", "a.", "b.", "B.", "i.",
                                   "ii.", "IV.", "V."}));
+}
+
+namespace {
+// Documents with one kind of attribute each, made as the editor makes them.
+void buildCase(QTextDocument &doc, const QString &name)
+{
+    doc.clear();
+    QTextCursor c(&doc);
+    const QTextCharFormat base = RtfTest::baseFormat();
+    c.setBlockCharFormat(base);
+    if (name == QLatin1String("nested list")) {
+        QTextListFormat levels[3] = {TextFormat::listFormat(2), TextFormat::listFormat(3), TextFormat::listFormat(1)};
+        levels[1].setNumberSuffix(QStringLiteral(")"));
+        levels[2].setProperty(TextFormat::ListBullet, QStringLiteral("\u25AA"));
+        for (int level = 0; level < 3; ++level) {
+            levels[level].setProperty(TextFormat::ListLevel, level);
+            levels[level].setProperty(TextFormat::ListGroup, 4711);
+        }
+        for (int level = 0; level < 3; ++level) {
+            if (level > 0)
+                c.insertBlock(QTextBlockFormat(), base);
+            c.createList(levels[level]);
+            c.insertText(QStringLiteral("level %1").arg(level), base);
+        }
+    } else if (name == QLatin1String("line spacing")) {
+        QTextBlockFormat f;
+        TextFormat::setExactLineSpacing(f, 5, 276);
+        c.setBlockFormat(f);
+        c.insertText(QStringLiteral("1.15 lines"), base);
+        TextFormat::setExactLineSpacing(f, 4, 272);
+        c.insertBlock(f, base);
+        c.insertText(QStringLiteral("exactly 13.6 pt"), base);
+    } else if (name == QLatin1String("page break")) {
+        c.insertText(QStringLiteral("one"), base);
+        QTextBlockFormat f;
+        TextFormat::setPageBreakBefore(f, true);
+        c.insertBlock(f, base);
+        c.insertText(QStringLiteral("two"), base);
+    } else if (name == QLatin1String("tabs")) {
+        QTextBlockFormat f;
+        TextFormat::setTabStops(f, {TextFormat::TabStop::fromTwips(1296), {65, 2, 0}});
+        c.setBlockFormat(f);
+        c.insertText(QStringLiteral("a\tb\tc"), base);
+    } else if (name == QLatin1String("style")) {
+        QTextBlockFormat f;
+        TextFormat::setStyleName(f, QStringLiteral("Text Body"));
+        c.setBlockFormat(f);
+        c.insertText(QStringLiteral("body"), base);
+    } else if (name == QLatin1String("hidden")) {
+        c.insertText(QStringLiteral("shown "), base);
+        QTextCharFormat hidden = base;
+        TextFormat::setHidden(hidden, true);
+        c.insertText(QStringLiteral("secret"), hidden);
+        c.insertText(QStringLiteral(" text"), base);
+    } else if (name == QLatin1String("note")) {
+        c.insertText(QStringLiteral("text"), base);
+        QTextCharFormat mark = base;
+        TextFormat::setVerticalPosition(mark, 2);
+        mark.setProperty(TextFormat::FootnoteText, QStringLiteral("The note."));
+        c.insertText(QStringLiteral("1"), mark);
+    } else if (name == QLatin1String("new picture")) {
+        doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("test:new.png")),
+                        RtfTest::testImage(8, 8, qRgb(1, 2, 3)));
+        QTextImageFormat img;
+        img.setName(QStringLiteral("test:new.png"));
+        c.insertImage(img);
+    }
+}
+}
+
+void TestRtfWriter::writesWhatTheModelKeeps_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::newRow("nested list") << QStringLiteral("nested list")
+                                 << QByteArrayList{"\\ls1\\ilvl0", "\\ls1\\ilvl1", "\\ls1\\ilvl2",
+                                                   "\\levelnfc4\\levelnfcn4", "{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}",
+                                                   "{\\leveltext\\'01\\u9642?;}", "{\\listtext\\pard\\plain a)\\tab}"};
+    QTest::newRow("line spacing") << QStringLiteral("line spacing")
+                                  << QByteArrayList{"\\sl276\\slmult1", "\\sl-272\\slmult0"};
+    QTest::newRow("page break") << QStringLiteral("page break") << QByteArrayList{"\\pagebb"};
+    QTest::newRow("tabs in twips") << QStringLiteral("tabs") << QByteArrayList{"\\tx1296\\tqr\\tx1300"};
+    QTest::newRow("named style") << QStringLiteral("style")
+                                 << QByteArrayList{"{\\s10\\ql\\sbasedon0 Text Body;}", "\\pard\\plain\\s10"};
+    QTest::newRow("hidden text") << QStringLiteral("hidden") << QByteArrayList{"\\v secret\\v0 "};
+    QTest::newRow("note") << QStringLiteral("note")
+                          << QByteArrayList{"\\super{\\chftn}{\\footnote\\pard\\plain{\\super\\chftn}The note.}"};
+    QTest::newRow("picture made here is PNG") << QStringLiteral("new picture") << QByteArrayList{"\\pngblip"};
+}
+
+void TestRtfWriter::writesWhatTheModelKeeps()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArrayList, expected);
+    QTextDocument doc;
+    buildCase(doc, name);
+    const QByteArray rtf = RtfWriter().toRtf(&doc);
+    for (const QByteArray &part : expected)
+        QVERIFY2(rtf.contains(part), (part + "\nnot in\n" + rtf).constData());
+    QTextDocument back;
+    QVERIFY(RtfReader().read(rtf, &back));
+    // A picture made here comes back with the PNG bytes it was written in.
+    QStringList got = RtfTest::describeFidelity(back);
+    got.replaceInStrings(QRegularExpression(QStringLiteral("pic png \\w+")), QStringLiteral("pic png"));
+    QStringList want = RtfTest::describeFidelity(doc);
+    want.replaceInStrings(QRegularExpression(QStringLiteral("pic new \\w+")), QStringLiteral("pic png"));
+    compareLines(got, want);
+}
+
+void TestRtfWriter::libreOfficeKeepsLevelsSpacingBreaksAndTabs()
+{
+    if (!RtfTest::haveLibreOffice())
+        QSKIP("LibreOffice (soffice) is not installed");
+    // Read from RTF as a user's file would be, written here, then taken by LibreOffice to
+    // OpenDocument and back to RTF.
+    const QByteArray source =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+        "{\\*\\listtable{\\list\\listtemplateid1"
+        "{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+        "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}\\fi-360\\li1440}"
+        "{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u9642 ?;}{\\levelnumbers;}\\fi-360\\li2160}"
+        "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}"
+        "\\pard\\ls1\\ilvl0\\fi-360\\li720 one\\par\\pard\\ls1\\ilvl1\\fi-360\\li1440 one a\\par"
+        "\\pard\\ls1\\ilvl2\\fi-360\\li2160 square\\par\\pard\\ls1\\ilvl1\\fi-360\\li1440 one b\\par"
+        "\\pard\\ls1\\ilvl0\\fi-360\\li720 two\\par"
+        "\\pard\\sl276\\slmult1 spaced 1.15\\par\\pard\\sl600\\slmult1 spaced 2.5\\par"
+        "\\pard\\pagebb\\tx1296\\tqr\\tx3312 new\\tab page\\tab here\\par}";
+    QTextDocument doc;
+    QVERIFY(RtfReader().read(source, &doc));
+    const QStringList expected = RtfTest::describeFidelity(doc);
+    QCOMPARE(expected.value(1), QStringLiteral("one a | L1 'a)'"));
+
+    const QString dir = TestEnv::FreshFolder(QStringLiteral("lo-fidelity"));
+    QVERIFY(writeFile(dir + QStringLiteral("/fidelity.rtf"), RtfWriter().toRtf(&doc)));
+    QString log;
+    const QString odt = RtfTest::convertWithLibreOffice(dir + QStringLiteral("/fidelity.rtf"), QStringLiteral("odt"),
+                                                        dir + QStringLiteral("/odt"), &log);
+    QVERIFY2(!odt.isEmpty(), qPrintable(log));
+    const QString rtf = RtfTest::convertWithLibreOffice(odt, QStringLiteral("rtf"), dir + QStringLiteral("/rtf"), &log);
+    QVERIFY2(!rtf.isEmpty(), qPrintable(log));
+    QTextDocument back;
+    RtfReader reader;
+    QVERIFY2(reader.read(readFile(rtf), &back), qPrintable(reader.errorString()));
+    compareLines(RtfTest::describeFidelity(back), expected);
 }
 
 QUILLORA_TEST_MAIN(TestRtfWriter)
