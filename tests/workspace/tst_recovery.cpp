@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTextDocument>
@@ -169,6 +170,7 @@ private slots:
         const QString copy = keeper.CurrentFile();
         QVERIFY(copy.startsWith(Recovery::Folder() + QLatin1Char('/')));
         QSignalSpy written(&keeper, &RecoveryKeeper::Written);
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(w.Editor(), QStringLiteral(" and more"));
         QVERIFY(written.wait(RecoveryKeeper::PauseMs + 20000));
         QCOMPARE(written.last().at(0).toString(), copy);
@@ -262,6 +264,7 @@ private slots:
         TestEnv::WriteFile(text, "{\\rtf1\\ansi Start}");
         TestEnv::WriteFile(h.iniPath, QStringLiteral("[TMainForm]\nLastEditFile=%1\n").arg(text).toUtf8());
         TMainForm &w = h.Show();
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(w.Editor(), QStringLiteral(" typed"));
         const QString copy = w.Recovery().CurrentFile();
         w.CloseForTermination();
@@ -311,6 +314,12 @@ private slots:
         program.setProcessEnvironment(env);
         program.start(ProgramPath(), {QStringLiteral("-i") + ini});
         QVERIFY(program.waitForStarted(30000));
+        const auto stop = qScopeGuard([&] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished(10000);
+            }
+        });
         QByteArray errors;
         QTRY_VERIFY_WITH_TIMEOUT((errors += program.readAllStandardError()).contains("message shown:"), 60000);
         ::kill(pid_t(program.processId()), SIGTERM);
@@ -341,13 +350,22 @@ private slots:
         const QString folder = home + QStringLiteral("/.local/state/Quillora/recovery");
 
         QProcess program;
+        QProcess again;
+        const auto stop = qScopeGuard([&] {
+            for (QProcess *p : {&program, &again}) {
+                if (p->state() != QProcess::NotRunning) {
+                    p->kill();
+                    p->waitForFinished(10000);
+                }
+            }
+        });
         program.setProcessEnvironment(env);
         program.start(ProgramPath(), {QStringLiteral("-i") + ini});
         QVERIFY(program.waitForStarted(30000));
         const QString window = display.Window(QStringLiteral("page.rtf"));
         QVERIFY2(!window.isEmpty(), "the window did not appear");
-        display.Tool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
-        display.Tool({QStringLiteral("key"), QStringLiteral("--window"), window, QStringLiteral("ctrl+End")});
+        display.Tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        display.Tool({QStringLiteral("key"), QStringLiteral("ctrl+End")});
         display.Tool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral(" kept words")});
         QString copy;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -362,18 +380,17 @@ private slots:
         QCOMPARE(PlainText(TestEnv::ReadFile(text)), QStringLiteral("Start"));
 
         // The next start: the offer, restore (the default answer), then Ctrl+S.
-        QProcess again;
         again.setProcessEnvironment(env);
         again.start(ProgramPath(), {QStringLiteral("-i") + ini});
         QVERIFY(again.waitForStarted(30000));
         const QString question = display.Window(QStringLiteral("Recover unsaved changes"));
         QVERIFY2(!question.isEmpty(), "the recovery question did not appear");
-        display.Tool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), question});
-        display.Tool({QStringLiteral("key"), QStringLiteral("--window"), question, QStringLiteral("Return")});
+        display.Tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), question});
+        display.Tool({QStringLiteral("key"), QStringLiteral("Return")});
         const QString restored = display.Window(QStringLiteral("(Modified)"));
         QVERIFY2(!restored.isEmpty(), "the restored text did not show as modified");
-        display.Tool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), restored});
-        display.Tool({QStringLiteral("key"), QStringLiteral("--window"), restored, QStringLiteral("ctrl+s")});
+        display.Tool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), restored});
+        display.Tool({QStringLiteral("key"), QStringLiteral("ctrl+s")});
         QTRY_COMPARE_WITH_TIMEOUT(PlainText(TestEnv::ReadFile(text)), QStringLiteral("Start kept words"), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(RecoveryFiles(folder).isEmpty(), 30000);
         ::kill(pid_t(again.processId()), SIGTERM);
