@@ -1,7 +1,7 @@
 #include "editor/recoveryfile.h"
 
 #include "common/fileutil.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/messagebox.h"
 #include "editor/recoveryfile.h"
 #include "editor/rtfwriter.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "workspace/textdocuments.h"
 
 #include <QCoreApplication>
