@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # ./build.sh run   installs what is missing, builds and starts Quillora
 # ./build.sh test  installs what is missing, builds and runs every test
+# ./build.sh asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${QUILLORA_BUILD_DIR:-$here/build}
+sanitize=OFF
+if [ "${1:-run}" = asan ]; then
+    build=${QUILLORA_BUILD_DIR:-$here/build-asan}
+    sanitize=ON
+fi
 "$here/scripts/install-deps.sh"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} >/dev/null
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
+    -DQUILLORA_SANITIZE=$sanitize >/dev/null
 cmake --build "$build" -j"$(nproc)"
 case "${1:-run}" in
 run)
@@ -17,8 +24,16 @@ test)
     export QT_QPA_PLATFORM=offscreen
     exec ctest --output-on-failure -j"$(nproc)" --timeout 600
     ;;
+asan)
+    cd "$build"
+    export QT_QPA_PLATFORM=offscreen
+    # Leaks are not errors here: Qt and fontconfig keep caches until exit.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    exec ctest --output-on-failure -j"$(nproc)" --timeout 1200
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|asan" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,6 @@
 // libFuzzer target: format detection and the hand-written Photoshop and Photo-CD
 // readers must survive any bytes: no crash, no hang, no huge allocation.
-// Link: the sources in imageformats.sources, plus -ljpeg -lpng -lz.
+// Build and run: fuzz/run.sh imageformats 300 (fuzz/imageformats.libs names the libraries).
 #include "imageview/imageformats.h"
 #include "imageview/pcdreader.h"
 #include "imageview/psdreader.h"

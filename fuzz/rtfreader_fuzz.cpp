@@ -1,6 +1,6 @@
 // libFuzzer target: the RTF reader on any bytes, then the writer on what it read and
 // the reader again on that, and the same bytes as a fragment pasted into a list item.
-// Build and run: FUZZ_LIBS="-licuuc -lboost_locale" fuzz/run.sh rtfreader 300
+// Build and run: fuzz/run.sh rtfreader 300
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "editor/textformat.h"

@@ -1,5 +1,6 @@
 // Loading and saving a 2 MB RTF transcription (about 400 pages of mixed formatting), and,
-// once per run, LibreOffice's headless import of the same file for comparison.
+// once per run, LibreOffice's headless import of the same file for comparison; and the
+// copy of the document that a recovery copy takes on the user-interface thread.
 //   build/bench/bench_rtf            (set QUILLORA_NO_LIBREOFFICE=1 to leave LibreOffice out)
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
@@ -21,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -185,6 +187,20 @@ static void BM_SaveRtf(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * transcription().size());
 }
 BENCHMARK(BM_SaveRtf)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The part of a recovery copy done on the user-interface thread: copying the
+// document (the RTF encoding and the write run on a worker). Beside BM_SaveRtf,
+// which the copy spares the typing.
+static void BM_RecoveryCopy(benchmark::State &state)
+{
+    QTextDocument doc;
+    RtfReader().read(transcription(), &doc);
+    for (auto _ : state) {
+        std::unique_ptr<QTextDocument> copy(doc.clone());
+        benchmark::DoNotOptimize(copy->characterCount());
+    }
+}
+BENCHMARK(BM_RecoveryCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {

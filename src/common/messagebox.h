@@ -21,3 +21,9 @@ struct ShownMessage {
 };
 using MessageAnswerer = std::function<QMessageBox::StandardButton(const ShownMessage &)>;
 void SetMessageAnswerer(MessageAnswerer answerer);
+
+// Once the program was asked to end (a termination signal), no message is
+// shown any more: ShowMessage answers at once as closing the box would
+// (Cancel, else No, else OK), so that no question holds up the end.
+void SetTerminationRequested(bool requested = true);
+bool TerminationRequested();

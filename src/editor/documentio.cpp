@@ -20,8 +20,6 @@
 
 #include <memory>
 
-#include <unistd.h>
-
 namespace DocumentIO {
 
 Format formatForFile(const QString &fileName)
@@ -121,6 +119,11 @@ bool load(const QString &fileName, QTextDocument *document, QString *error)
         return false;
     }
     file.close();
+    if (format != Format::Rtf && PlainTextCodec::looksBinary(bytes)) {
+        setError(error, _("Cannot open \"%1\": %2")
+                            .arg(QDir::toNativeSeparators(fileName), _("This is not a text file: it holds binary data.")));
+        return false;
+    }
 
     bool ok = true;
     switch (format) {
@@ -185,12 +188,12 @@ bool save(const QString &fileName, const QTextDocument *document, QString *error
         break;
     case Format::Html: {
         const QByteArray html = document->toHtml().toUtf8();
-        ok = file.write(html) == html.size();
+        ok = WriteAllBytes(&file, html);
         break;
     }
     case Format::Markdown: {
         const QByteArray md = document->toMarkdown().toUtf8();
-        ok = file.write(md) == md.size();
+        ok = WriteAllBytes(&file, md);
         break;
     }
     case Format::Odt: {
@@ -200,27 +203,25 @@ bool save(const QString &fileName, const QTextDocument *document, QString *error
         QTextDocumentWriter writer(&buffer, "odf");
         ok = writer.write(withSingleFontFamilies(document).get());
         if (ok)
-            ok = file.write(buffer.data()) == buffer.data().size();
+            ok = WriteAllBytes(&file, buffer.data());
         break;
     }
     default:
         ok = false;
         break;
     }
-    if (ok && !file.flush())
-        ok = false;
-    // The data must be on the disk before the rename makes it the file.
-    if (ok && ::fsync(file.handle()) != 0)
-        ok = false;
+    // A write the system cut short leaves the writers' message empty or Qt's "Unknown error".
+    if (!ok)
+        message = WriteFailureReason(file, message);
+    if (ok)
+        ok = FlushToDisk(file, &message);
     if (!ok) {
-        if (message.isEmpty())
-            message = file.errorString();
         file.cancelWriting();
         setError(error, _("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(fileName), message));
         return false;
     }
-    if (!file.commit()) {
-        setError(error, _("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    if (!CommitToDisk(file, &message)) {
+        setError(error, _("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(fileName), message));
         return false;
     }
     return true;

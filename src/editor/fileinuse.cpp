@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -49,20 +50,55 @@ bool HasOfficeLockFile(const QFileInfo &info)
 
 } // namespace
 
-bool IsFileInUse(const QString &fileName)
+FileUse CheckFileUse(const QString &fileName, QString *reason)
 {
-    if (fileName.isEmpty())
-        return true;
+    const auto because = [reason](int error) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(error));
+    };
+    if (fileName.isEmpty()) {
+        because(ENOENT);
+        return FileUse::Unavailable;
+    }
     const QByteArray path = QFile::encodeName(fileName);
-    const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return true;
+    bool writable = true;
+    int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        // A program that runs the file (ETXTBSY) holds it; a missing permission
+        // or a read-only medium only keeps it from being written.
+        if (error == ETXTBSY)
+            return FileUse::InUse;
+        if (error != EACCES && error != EPERM && error != EROFS) {
+            because(error);
+            return FileUse::Unavailable;
+        }
+        fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            because(errno);
+            return FileUse::Unavailable;
+        }
+        because(error);
+        writable = false;
+    }
     // This program takes no process-wide record locks, so closing the descriptor
     // below cannot drop a lock of its own.
     struct stat st {};
-    bool inUse = ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || HasRecordLock(fd) || HasWholeFileLock(fd);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        because(EISDIR);
+        return FileUse::Unavailable;
+    }
+    const bool locked = writable && (HasRecordLock(fd) || HasWholeFileLock(fd));
     ::close(fd);
-    if (!inUse)
-        inUse = HasOfficeLockFile(QFileInfo(fileName));
-    return inUse;
+    if (!writable)
+        return FileUse::NotWritable;
+    if (locked || HasOfficeLockFile(QFileInfo(fileName)))
+        return FileUse::InUse;
+    return FileUse::Free;
+}
+
+bool IsFileInUse(const QString &fileName)
+{
+    return CheckFileUse(fileName) != FileUse::Free;
 }

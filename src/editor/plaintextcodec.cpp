@@ -14,6 +14,13 @@
 
 namespace PlainTextCodec {
 
+bool looksBinary(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return false;
+    return bytes.left(8192).contains('\0');
+}
+
 QString decode(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -45,7 +52,13 @@ bool read(QIODevice *device, QTextDocument *document, QString *error)
             *error = device->errorString();
         return false;
     }
-    QString text = decode(device->readAll());
+    const QByteArray bytes = device->readAll();
+    if (looksBinary(bytes)) {
+        if (error)
+            *error = _("This is not a text file: it holds binary data.");
+        return false;
+    }
+    QString text = decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     text.remove(QChar(0));

@@ -8,7 +8,11 @@ class QIODevice;
 class QTextDocument;
 
 namespace PlainTextCodec {
-// Replaces the document's content with the text read from device.
+// Plain text holds NUL characters only in UTF-16 with a byte-order mark;
+// anything else with them in its first 8 KiB is a binary file.
+bool looksBinary(const QByteArray &bytes);
+// Replaces the document's content with the text read from device. A binary
+// file (see looksBinary) is refused: its NUL bytes would be lost on saving.
 bool read(QIODevice *device, QTextDocument *document, QString *error);
 bool write(QIODevice *device, const QTextDocument *document, QString *error);
 // The text of a file's bytes by the rules above.

@@ -5,14 +5,16 @@
 #include <sys/mman.h>
 #endif
 
-bool CheckImageSize(qint64 width, qint64 height, ImageLoadError *error, int bytesPerPixel)
+bool CheckImageSize(qint64 width, qint64 height, ImageLoadError *error, int bytesPerPixel, QString *detail)
 {
     if (width <= 0 || height <= 0) {
         *error = ImageLoadError::InvalidImage;
         return false;
     }
     if (width > MaxImageSide || height > MaxImageSide || width * height * bytesPerPixel > MaxImageBytes) {
-        *error = ImageLoadError::OutOfMemory;
+        *error = ImageLoadError::TooLarge;
+        if (detail)
+            *detail = QStringLiteral("%1 x %2").arg(width).arg(height);
         return false;
     }
     return true;

@@ -56,7 +56,7 @@ ImageLoadResult ReadCurrent(QImageReader &reader)
 {
     ImageLoadResult result;
     const QSize size = reader.size();
-    if (size.isValid() && !CheckImageSize(size.width(), size.height(), &result.error))
+    if (size.isValid() && !CheckImageSize(size.width(), size.height(), &result.error, 4, &result.detail))
         return result;
     QImage image = reader.read();
     if (image.isNull()) {

@@ -9,13 +9,14 @@ class QIODevice;
 // and live as long as the program; callers only pass the pointer back.
 class ImageFormatHandler;
 
-enum class ImageLoadError { None, InvalidImage, UnsupportedDepth, ReadError, OutOfMemory, OutOfResources, PngError };
+// TooLarge: beyond the size limit of imagebuffer.h (detail: the size, "W x H").
+enum class ImageLoadError { None, InvalidImage, UnsupportedDepth, ReadError, OutOfMemory, OutOfResources, PngError, TooLarge };
 
 struct ImageLoadResult {
     QImage image;            // QImage::Format_ARGB32 (words 0xAARRGGBB), opaque pictures get alpha 255
     int pageCount = 1;
     ImageLoadError error = ImageLoadError::None;
-    QString detail;          // the decoder's message for PngError
+    QString detail;          // the decoder's message for PngError, the size for TooLarge
     bool ok() const { return error == ImageLoadError::None; }
 };
 

@@ -1,3 +1,4 @@
+#include "imageview/imagebuffer.h"
 #include "imageview/imageformats.h"
 
 #include "common/translator.h"
@@ -17,6 +18,14 @@ QString ImageLoadErrorText(ImageLoadError error, const QString &detail)
         return _("Can't load image most likely due to not enough available free memory.");
     case ImageLoadError::OutOfResources:
         return _("Can't load image probably due to running out of resources.");
+    case ImageLoadError::TooLarge:
+        // Not a lack of memory: the program refuses pictures beyond its size limit.
+        return (detail.isEmpty() ? _("The image is too large to be shown.")
+                                 : _("The image is too large to be shown (%s pixels).").replace(QLatin1String("%s"), detail)) +
+               QLatin1Char('\n') +
+               _("Images of up to %1 x %1 pixels and %2 MiB are shown.")
+                   .arg(MaxImageSide)
+                   .arg(MaxImageBytes >> 20);
     case ImageLoadError::PngError:
         // The message is a C-style format; only %s is filled in.
         return _("Invalid PNG image (%s).").replace(QLatin1String("%s"), detail);

@@ -1,7 +1,9 @@
 #include "imageview/imagewriters.h"
 
+#include "common/fileutil.h"
+
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -18,18 +20,19 @@ bool WriteImage(const QImage &image, const QString &path, const char *format, in
 {
     if (image.isNull())
         return Fail(error, QStringLiteral("There is no picture to save."));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return Fail(error, file.errorString());
-    QImageWriter writer(&file, format);
+    // The picture is encoded in memory first: the image writers do not all
+    // check their writes, and a write the system cuts short (a full disk)
+    // would otherwise be renamed into place as a truncated file.
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    QImageWriter writer(&encoded, format);
     if (quality >= 0)
         writer.setQuality(quality);
-    if (!writer.write(image)) {
-        file.cancelWriting();
+    if (!writer.write(image))
         return Fail(error, writer.errorString());
-    }
-    if (!file.commit())
-        return Fail(error, file.errorString());
+    QString reason;
+    if (!SaveBytesAtomically(path, encoded.data(), &reason))
+        return Fail(error, reason);
     return true;
 }
 

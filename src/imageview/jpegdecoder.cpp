@@ -107,6 +107,7 @@ struct JpegJob {
     QImage image;
     std::vector<JSAMPLE> cmykRow;
     ImageLoadError error = ImageLoadError::None;
+    QString detail; // the size, for TooLarge
     QSize size;
     int denominator = 1;
     bool sizeOnly = false;
@@ -145,7 +146,7 @@ bool RunDecoder(JpegJob *job)
     else
         cinfo->out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
     jpeg_calc_output_dimensions(cinfo);
-    if (!CheckImageSize(cinfo->output_width, cinfo->output_height, &job->error)) {
+    if (!CheckImageSize(cinfo->output_width, cinfo->output_height, &job->error, 4, &job->detail)) {
         jpeg_abort_decompress(cinfo);
         return false;
     }
@@ -226,9 +227,10 @@ ImageLoadResult ReadJpeg(QIODevice *device)
 {
     ImageLoadResult result;
     auto job = std::make_unique<JpegJob>();
-    if (!Decode(device, job.get()))
+    if (!Decode(device, job.get())) {
         result.error = job->error == ImageLoadError::None ? ImageLoadError::InvalidImage : job->error;
-    else
+        result.detail = job->detail;
+    } else
         result.image = std::move(job->image);
     return result;
 }

@@ -22,6 +22,7 @@ struct PngJob {
     QImage image;
     std::vector<png_bytep> rows;
     ImageLoadError error = ImageLoadError::None;
+    QString detail; // the size, for TooLarge
     char message[256] = {};
 };
 
@@ -54,7 +55,7 @@ bool RunDecoder(PngJob *job)
 
     const png_uint_32 width = png_get_image_width(job->png, job->info);
     const png_uint_32 height = png_get_image_height(job->png, job->info);
-    if (!CheckImageSize(width, height, &job->error))
+    if (!CheckImageSize(width, height, &job->error, 4, &job->detail))
         return false;
 
     // Every kind of PNG becomes 8-bit B, G, R, A bytes in memory (0xAARRGGBB words on
@@ -112,6 +113,7 @@ ImageLoadResult ReadPngFile(const QString &path)
         result.image = std::move(job->image);
     } else if (job->error != ImageLoadError::None) {
         result.error = job->error;
+        result.detail = job->detail;
     } else {
         result.detail = QString::fromLocal8Bit(job->message).trimmed();
         result.error = result.detail.contains(QLatin1String("memory"), Qt::CaseInsensitive)

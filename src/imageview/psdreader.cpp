@@ -281,7 +281,7 @@ QRgb LabToRgb(int l8, int a8, int b8)
     return qRgb(LinearToSrgb8(r), LinearToSrgb8(g), LinearToSrgb8(bl));
 }
 
-bool ReadHeader(StreamReader &in, PsdHeader *h, ImageLoadError *error)
+bool ReadHeader(StreamReader &in, PsdHeader *h, ImageLoadError *error, QString *detail)
 {
     uchar raw[26];
     if (!in.read(raw, 26)) {
@@ -326,7 +326,7 @@ bool ReadHeader(StreamReader &in, PsdHeader *h, ImageLoadError *error)
         *error = ImageLoadError::InvalidImage;
         return false;
     }
-    if (!CheckImageSize(width, height, error))
+    if (!CheckImageSize(width, height, error, 4, detail))
         return false;
     h->width = int(width);
     h->height = int(height);
@@ -378,7 +378,7 @@ ImageLoadResult ReadPsd(QIODevice *device)
         return result;
     };
     PsdHeader h;
-    if (!ReadHeader(in, &h, &result.error))
+    if (!ReadHeader(in, &h, &result.error, &result.detail))
         return result;
     const bool large = h.version == 2;
 

@@ -1,7 +1,8 @@
 #include "settings/inifile.h"
 
+#include "common/fileutil.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace {
@@ -86,7 +87,7 @@ void IniFile::loadFromData(const QByteArray &data)
                 if (Section *existing = findSection(name)) {
                     current = existing;
                 } else {
-                    m_sections.push_back({name, true, {}});
+                    m_sections.push_back({name, true, {}, {}});
                     current = &m_sections.back();
                     m_index.insert(name.toLower(), int(m_sections.size() - 1));
                 }
@@ -119,7 +120,7 @@ void IniFile::loadFromData(const QByteArray &data)
         }
         if (findKey(*current, key) >= 0)
             continue; // the first of two equal keys is the one read
-        current->lines.push_back({key, value, QByteArray()});
+        addKey(*current, key, value);
     }
     rebuildIndex();
 }
@@ -150,22 +151,9 @@ QByteArray IniFile::toData() const
 bool IniFile::save(const QString &path)
 {
     m_error.clear();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+    // A write the system cuts short (a full disk) is reported in its words.
+    if (!SaveBytesAtomically(path, toData(), &m_error))
         return false;
-    }
-    const QByteArray data = toData();
-    if (file.write(data) != data.size()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    // QSaveFile syncs the temporary file before renaming it over the target.
-    if (!file.commit()) {
-        m_error = file.errorString();
-        return false;
-    }
     m_modified = false;
     return true;
 }
@@ -184,12 +172,23 @@ const IniFile::Section *IniFile::findSection(const QString &name) const
 
 int IniFile::findKey(const Section &section, const QString &key)
 {
+    return section.keys.value(key.toCaseFolded(), -1);
+}
+
+void IniFile::addKey(Section &section, const QString &key, const QString &value)
+{
+    section.keys.insert(key.toCaseFolded(), int(section.lines.size()));
+    section.lines.push_back({key, value, QByteArray()});
+}
+
+void IniFile::reindexKeys(Section &section)
+{
+    section.keys.clear();
     for (size_t i = 0; i < section.lines.size(); ++i) {
         const Line &line = section.lines[i];
-        if (!line.key.isEmpty() && line.key.compare(key, Qt::CaseInsensitive) == 0)
-            return int(i);
+        if (!line.key.isEmpty())
+            section.keys.insert(line.key.toCaseFolded(), int(i));
     }
-    return -1;
 }
 
 void IniFile::rebuildIndex()
@@ -239,7 +238,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
         return;
     Section *s = findSection(section);
     if (!s) {
-        m_sections.push_back({section, true, {}});
+        m_sections.push_back({section, true, {}, {}});
         m_index.insert(section.toLower(), int(m_sections.size() - 1));
         s = &m_sections.back();
     }
@@ -249,7 +248,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
             return;
         s->lines[size_t(i)].value = clean;
     } else {
-        s->lines.push_back({cleanKey, clean, QByteArray()});
+        addKey(*s, cleanKey, clean);
     }
     m_modified = true;
 }
@@ -263,6 +262,7 @@ void IniFile::deleteKey(const QString &section, const QString &key)
     if (i < 0)
         return;
     s->lines.erase(s->lines.begin() + i);
+    reindexKeys(*s);
     m_modified = true;
 }
 

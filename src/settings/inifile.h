@@ -48,11 +48,16 @@ private:
         QString name;
         bool hasHeader = true;
         std::vector<Line> lines;
+        // Case-folded key name -> position in lines, so that a lookup does not
+        // walk the section (a section of 40,000 keys loads in linear time).
+        QHash<QString, int> keys;
     };
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
     static int findKey(const Section &section, const QString &key);
+    static void addKey(Section &section, const QString &key, const QString &value);
+    static void reindexKeys(Section &section);
     void rebuildIndex();
 
     std::vector<Section> m_sections;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <csignal>
@@ -19,6 +20,7 @@
 
 namespace {
 int signalPipe[2] = {-1, -1};
+QPointer<TMainForm> mainWindow;
 
 void onSignal(int)
 {
@@ -26,19 +28,54 @@ void onSignal(int)
     // Only async-signal-safe work here: the event loop does the rest.
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[0], &byte, 1);
 }
+
+// Closes the modal boxes on screen (a start-up message, a question), so that
+// the event loops they run return; each answers as its Escape key would.
+void CloseModalWidgets()
+{
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        modal->close();
+        if (modal->isVisible())
+            modal->hide();
+    }
 }
 
-void CloseOnTerminationSignals(QWidget *window)
+// Ends the program once no box and no close question is in the way: the
+// window's one close path runs (settings written, the text's recovery copy
+// kept), then every event loop ends.
+void FinishTermination()
 {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+    if (!mainWindow)
+        return; // RunQuillora ends the program once the window exists.
+    if (QApplication::activeModalWidget() || mainWindow->IsClosing()) {
+        CloseModalWidgets();
+        QTimer::singleShot(20, qApp, FinishTermination);
         return;
-    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, window);
-    QPointer<QWidget> target(window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [target] {
+    }
+    mainWindow->CloseForTermination();
+    QCoreApplication::exit(0);
+}
+
+void RequestTermination()
+{
+    SetTerminationRequested();
+    CloseModalWidgets();
+    QTimer::singleShot(0, qApp, FinishTermination);
+}
+}
+
+void InstallTerminationHandling()
+{
+    if (signalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char buffer[16];
         [[maybe_unused]] const ssize_t n = ::read(signalPipe[1], buffer, sizeof buffer);
-        if (target)
-            target->close();
+        RequestTermination();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -51,6 +88,8 @@ void CloseOnTerminationSignals(QWidget *window)
 int RunQuillora(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // Before anything can show a box: a signal during a start-up message must end the program.
+    InstallTerminationHandling();
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::ProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(AppInfo::ProgramVersion));
     QApplication::setDesktopFileName(QStringLiteral("quillora"));
@@ -62,6 +101,8 @@ int RunQuillora(int argc, char **argv)
                     QMessageBox::Ok, QMessageBox::Warning);
         return 1;
     }
+    if (TerminationRequested())
+        return 0;
     // The main window sets the title while it is created.
     QApplication::setApplicationDisplayName(QString());
 
@@ -69,9 +110,16 @@ int RunQuillora(int argc, char **argv)
     TSystemSounds sounds;
     SetTypingSounds(&sounds);
     TMainForm window;
-    CloseOnTerminationSignals(&window);
-    window.show();
-    const int result = app.exec();
+    mainWindow = &window;
+    // A signal during the window's creation or first showing (its boxes
+    // closed, later ones not shown) ends the program here, through the same close.
+    if (!TerminationRequested())
+        window.show();
+    int result = 0;
+    if (TerminationRequested())
+        window.CloseForTermination();
+    else
+        result = app.exec();
     SetTypingSounds(nullptr);
     return result;
 }

@@ -3,7 +3,9 @@
 // The program entry: command line, configuration file, main window, event loop.
 int RunQuillora(int argc, char **argv);
 
-// SIGTERM, SIGINT and SIGHUP ask the given window to close through its normal
-// close path (so settings are written), from the event loop, not the handler.
-class QWidget;
-void CloseOnTerminationSignals(QWidget *window);
+// SIGTERM, SIGINT and SIGHUP end the program from the event loop, not the
+// handler, in every state: boxes on screen are closed and no later one is
+// shown, then the main window's one close path runs (settings written, a
+// modified text kept as its recovery copy) and the event loops end. Installed
+// first thing after the application object exists.
+void InstallTerminationHandling();

@@ -20,6 +20,7 @@
 #include "workspace/editorformatting.h"
 #include "workspace/imageside.h"
 #include "workspace/textconverters.h"
+#include "workspace/recoverykeeper.h"
 #include "workspace/windowstorage.h"
 
 #include <QAction>
@@ -100,6 +101,7 @@ TMainForm::~TMainForm()
     disconnect(qApp, nullptr, this, nullptr);
     m_editor->disconnect(this);
     delete m_autoReplace;
+    delete m_recovery;
     delete m_editCommands;
     delete m_formatting;
     delete m_texts;
@@ -177,6 +179,7 @@ void TMainForm::CreateControllers()
 {
     m_actions = new TActionManager(this);
     m_texts = new TextDocuments(m_editor, *m_settings, *m_recentFiles, *this, this, this);
+    m_recovery = new RecoveryKeeper(m_editor->document(), *m_texts, this, this);
     for (QAction *action : {m_texts->FileNewActn(), m_texts->FileOpenActn(), m_texts->ImportFileActn(),
                             m_texts->FileSaveActn(), m_texts->FileSaveAsActn(), m_texts->ExportFileActn(),
                             m_texts->FileCloseTextFileActn(), m_texts->actToggleReadOnly()})
@@ -626,7 +629,7 @@ void TMainForm::FormShow()
 
     // 11. The formatting controls, the stored read-only state and the paste commands.
     UpdateFormattingControls();
-    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false));
+    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false) || m_texts->IsUnwritable());
     m_editCommands->UpdatePasteCommands();
 
     // 12.
@@ -638,6 +641,9 @@ void TMainForm::FormShow()
     m_acceptDrops = true;
     setAcceptDrops(true);
     m_flags.Starting = false;
+
+    // Unsaved typing of an earlier run that ended without saving.
+    m_recovery->OfferRecovery();
 }
 
 void TMainForm::FocusEditor()
@@ -703,11 +709,22 @@ void TMainForm::CommitDataRequest(QSessionManager &manager)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    if (!FormCloseQuery()) {
+    m_closing = true;
+    const auto closing = qScopeGuard([this] { m_closing = false; });
+    // A termination asks nothing: the text's recovery copy keeps the typing.
+    if (!m_terminating && !FormCloseQuery()) {
         event->ignore();
         return;
     }
     event->accept();
+    FormDestroy();
+}
+
+void TMainForm::CloseForTermination()
+{
+    m_terminating = true;
+    close();
+    // A window never shown gets no close event from close(): it ends here.
     FormDestroy();
 }
 
@@ -717,6 +734,9 @@ void TMainForm::FormDestroy()
         return;
     m_destroyed = true;
     m_autoSaveTimer->stop();
+    if (m_terminating)
+        m_recovery->WriteNow();
+    m_recovery->Finish(m_terminating);
     m_highlighter->StoreHighlighterSettings();
     // 4.
     if (m_settings->RememberTextZoom())

@@ -25,6 +25,7 @@ class QSplitter;
 class QTimer;
 class QToolBar;
 class RecentFilesList;
+class RecoveryKeeper;
 class TActionManager;
 class TAutoReplaceCommands;
 class TEditCommands;
@@ -64,6 +65,13 @@ public:
     TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
     TAutoReplaceCommands &AutoReplace() const { return *m_autoReplace; }
+    RecoveryKeeper &Recovery() const { return *m_recovery; }
+
+    // Closes without a question, keeping a modified text as its recovery copy
+    // for the next start (SIGTERM, SIGINT, SIGHUP). The one close path runs.
+    void CloseForTermination();
+    // True while a close is being decided (its questions may be on screen).
+    bool IsClosing() const { return m_closing; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -172,6 +180,9 @@ private:
     bool m_shown = false;
     bool m_acceptDrops = false;
     bool m_destroyed = false;
+    bool m_closing = false;
+    bool m_terminating = false;
+    RecoveryKeeper *m_recovery = nullptr;
     // The text's revision when the end of the session was answered for it: the close
     // that follows does not ask again about the same text.
     int m_sessionAnsweredRevision = -1;

@@ -44,11 +44,6 @@ QString NativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-bool WriteAll(QIODevice *device, const QByteArray &bytes)
-{
-    return device->write(bytes) == bytes.size();
-}
-
 // Writes the document in one of the formats Qt and this program write themselves.
 bool WriteNative(Kind kind, const QTextDocument *document, QIODevice *device, QString *error)
 {
@@ -63,9 +58,9 @@ bool WriteNative(Kind kind, const QTextDocument *document, QIODevice *device, QS
     case Kind::PlainText:
         return PlainTextCodec::write(device, document, error);
     case Kind::Html:
-        return WriteAll(device, document->toHtml().toUtf8());
+        return WriteAllBytes(device, document->toHtml().toUtf8());
     case Kind::Markdown:
-        return WriteAll(device, document->toMarkdown().toUtf8());
+        return WriteAllBytes(device, document->toMarkdown().toUtf8());
     case Kind::Odt: {
         QTextDocumentWriter writer(device, "odf");
         return writer.write(document);
@@ -355,7 +350,7 @@ public:
             return false;
         }
         const QByteArray bytes = result.readAll();
-        return WriteFileSafely(fileName, [&](QIODevice *device, QString *) { return WriteAll(device, bytes); }, error);
+        return WriteFileSafely(fileName, [&](QIODevice *device, QString *) { return WriteAllBytes(device, bytes); }, error);
     }
 
 private:
@@ -523,13 +518,13 @@ bool WriteFileSafely(const QString &fileName, const std::function<bool(QIODevice
         return false;
     }
     QString message;
-    bool ok = write(&file, &message) && file.flush();
-    // The data must be on the disk before the rename makes it the file.
-    if (ok && ::fsync(file.handle()) != 0)
-        ok = false;
+    bool ok = write(&file, &message);
+    // A write the system cut short leaves the writer's message empty or Qt's "Unknown error".
+    if (!ok)
+        message = WriteFailureReason(file, message);
+    if (ok)
+        ok = FlushToDisk(file, &message);
     if (!ok) {
-        if (message.isEmpty())
-            message = file.errorString();
         file.cancelWriting();
         SetError(error, _("Cannot write \"%1\": %2").arg(NativePath(fileName), message));
         return false;
@@ -538,8 +533,8 @@ bool WriteFileSafely(const QString &fileName, const std::function<bool(QIODevice
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        SetError(error, _("Cannot write \"%1\": %2").arg(NativePath(fileName), file.errorString()));
+    if (!CommitToDisk(file, &message)) {
+        SetError(error, _("Cannot write \"%1\": %2").arg(NativePath(fileName), message));
         return false;
     }
     return true;

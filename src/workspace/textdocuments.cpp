@@ -1,6 +1,7 @@
 #include "workspace/textdocuments.h"
 
 #include "editor/documentio.h"
+#include "editor/fileinuse.h"
 #include "editor/plaintextcodec.h"
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
@@ -101,15 +102,6 @@ bool IsReadOnlyFile(const QString &path)
     // bits of QFileInfo say what the real user may do (everything, for root).
     const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     return (info.permissions() & writeBits) == 0 || !MayWrite(path);
-}
-
-// Plain text may hold NUL characters only in UTF-16 with a byte-order mark;
-// anything else with them is a binary file of a format no converter reads.
-bool LooksBinary(const QByteArray &bytes)
-{
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return false;
-    return bytes.left(8192).contains('\0');
 }
 
 QString HtmlText(const QByteArray &bytes)
@@ -343,8 +335,9 @@ void TextDocuments::SetDefaultFont(const QFont &font)
 
 // ---- loading -------------------------------------------------------------------------
 
-TextDocuments::LoadResult TextDocuments::LoadIntoEditor(const QString &path, QString *error)
+TextDocuments::LoadResult TextDocuments::LoadIntoEditor(const QString &path, QString *error, bool *rtfFile)
 {
+    *rtfFile = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
@@ -359,13 +352,17 @@ TextDocuments::LoadResult TextDocuments::LoadIntoEditor(const QString &path, QSt
 
     // The format: RTF by content whatever the name says (a text saved under
     // another name is still RTF), else by extension; formats this program does
-    // not read itself go through their converter into RTF.
+    // not read itself go through their converter into RTF. A binary file is no
+    // text, whatever its name says.
+    const bool binary = PlainTextCodec::looksBinary(bytes);
     DocumentIO::Format format = DocumentIO::Format::PlainText;
     if (bytes.isEmpty()) {
         format = DocumentIO::Format::PlainText;
+        *rtfFile = FileExtension(path) == kRtf;
     } else if (RtfReader::looksLikeRtf(bytes)) {
         format = DocumentIO::Format::Rtf;
-    } else if (DocumentIO::canLoad(DocumentIO::formatForFile(path))) {
+        *rtfFile = true;
+    } else if (DocumentIO::canLoad(DocumentIO::formatForFile(path)) && !binary) {
         format = DocumentIO::formatForFile(path);
     } else if (const int index = ImportConverterFor(m_converters, path); index >= 0) {
         std::unique_ptr<TTextConverter> converter =
@@ -378,7 +375,10 @@ TextDocuments::LoadResult TextDocuments::LoadIntoEditor(const QString &path, QSt
         }
         bytes = RtfWriter().toRtf(&converted);
         format = DocumentIO::Format::Rtf;
-    } else if (LooksBinary(bytes) || DocumentIO::formatForFile(path) != DocumentIO::Format::Unknown) {
+    } else if (binary) {
+        *error = _("This is not a text file: it holds binary data.");
+        return LoadResult::Failed;
+    } else if (DocumentIO::formatForFile(path) != DocumentIO::Format::Unknown) {
         *error = _("Files of the type \"%1\" cannot be opened.").arg(FileExtension(path));
         return LoadResult::Failed;
     }
@@ -413,13 +413,14 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
                                  _("It doesn't exist or the filename contains multibyte unicode characters!")}),
                         _("Error loading textfile"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
         NewText(quietWhenMissing ? path : QString());
-    } else if (TVylRichEdit::IsFileInUse(path)) {
+    } else if (QString why; CheckFileUse(path, &why) == FileUse::InUse) {
         ShowMessage(FormatS(_("Cannot load textfile %s.\n%s"), {NativePath(path), _("It is in use by another program!")}),
                     _("Error loading textfile"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
         return false;
     } else {
         QString error;
-        const LoadResult result = LoadIntoEditor(path, &error);
+        bool rtfFile = false;
+        const LoadResult result = LoadIntoEditor(path, &error, &rtfFile);
         if (result != LoadResult::Loaded)
             ShowMessage(FormatS(_("Cannot load textfile %s.\n%s"), {NativePath(path), error}),
                         _("Error loading textfile"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
@@ -427,16 +428,24 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
             return false;
         SetCurrent(path, false);
         m_editor->SetSelection(restoreCaret ? std::min(m_settings.LastEditPos(), m_editor->TextLength()) : 0, 0, true);
-        // What could be read of a damaged file becomes a new text, so that saving
-        // cannot overwrite the file with the part that was read.
-        if (result == LoadResult::Partial || (checkExtension && FileExtension(path) != kRtf))
+        // What could be read of a damaged file, and a text read from another
+        // format, become a new text, so that saving (which writes RTF) cannot
+        // overwrite the file.
+        if (result == LoadResult::Partial || !rtfFile || (checkExtension && FileExtension(path) != kRtf))
             SetCurrent(NewName(), true);
         else
             AddRecent(path);
         m_editor->document()->setModified(false);
+        // A file that may be read but not written opens read-only, and says why.
+        m_unwritable = !m_isNew && CheckFileUse(path, &why) == FileUse::NotWritable;
+        if (m_unwritable)
+            ShowMessage(FormatS(_("%s cannot be changed: %s.\nIt is opened read-only; Save As keeps your changes "
+                                  "under another name."),
+                                {NativePath(path), why}),
+                        _("Read-only text"), QMessageBox::Ok, QMessageBox::Information, m_dialogParent);
     }
 
-    SetReadOnly(false);
+    SetReadOnly(m_unwritable);
     m_host.UpdateRedoCommand();
     m_host.UpdateTitle();
     if (!restoreCaret && m_settings.RememberTextZoom())
@@ -447,6 +456,7 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
 
 void TextDocuments::NewText(const QString &namedPath)
 {
+    m_unwritable = false;
     QTextDocument *document = m_editor->document();
     document->setUndoRedoEnabled(false);
     m_editor->clear();
@@ -461,6 +471,25 @@ void TextDocuments::NewText(const QString &namedPath)
         SetCurrent(NewName(), true);
         document->setModified(false);
     }
+}
+
+void TextDocuments::RestoreRecoveredText(const QString &documentPath, const QByteArray &rtf)
+{
+    QTextDocument *document = m_editor->document();
+    document->setUndoRedoEnabled(false);
+    m_editor->clear();
+    RtfReader().read(rtf, document);
+    document->setUndoRedoEnabled(true);
+    m_unwritable = false;
+    if (documentPath.isEmpty())
+        SetCurrent(NewName(), true);
+    else
+        SetCurrent(documentPath, false);
+    document->setModified(true);
+    SetReadOnly(false);
+    m_host.UpdateRedoCommand();
+    m_host.UpdateTitle();
+    m_host.UpdateFormattingControls();
 }
 
 // ---- saving --------------------------------------------------------------------------
@@ -638,7 +667,7 @@ void TextDocuments::OpenTextFromDialog(const QString &path, bool readOnly)
         return;
     OpenText(path, false, false, true);
     CheckPairing();
-    SetReadOnly(readOnly);
+    SetReadOnly(readOnly || m_unwritable);
     m_host.UpdateFormattingControls();
 }
 

@@ -91,8 +91,13 @@ public:
     void AutoSaveTick();
     // Asks whether to save a modified text; false means the caller must stop.
     bool SaveQuestion();
+    // Puts a recovered text (RTF) in the editor: modified, named after its
+    // document (a new text when documentPath is empty).
+    void RestoreRecoveredText(const QString &documentPath, const QByteArray &rtf);
     // Sets the editor's read-only state with the check mark and the colour following it.
     void SetReadOnly(bool readOnly);
+    // The current text's file may be read but not written (it was opened read-only).
+    bool IsUnwritable() const { return m_unwritable; }
 
     // The name save-as proposes for the current text (file name only for a new text).
     QString ProposedSaveName() const;
@@ -124,7 +129,8 @@ private:
     void CreateActions();
     void SetCurrent(const QString &path, bool isNew);
     void AddRecent(const QString &path);
-    LoadResult LoadIntoEditor(const QString &path, QString *error);
+    // *rtfFile: the file itself holds RTF, so saving may write it back.
+    LoadResult LoadIntoEditor(const QString &path, QString *error, bool *rtfFile);
     void SetDefaultFont(const QFont &font);
     bool ExportTo(const QString &path, int converter);
     QString PairedName(const QString &imagePath);
@@ -140,6 +146,8 @@ private:
     QPointer<QWidget> m_dialogParent;
     TextConverterList m_converters;
     bool m_isNew = true;
+    // The current text's file may be read but not written (opened read-only).
+    bool m_unwritable = false;
     QString m_lastDialogFolder;
     QString m_importFolder;
     QString m_exportFolder;

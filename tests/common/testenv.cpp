@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <sys/mount.h>
+
 namespace {
 std::unique_ptr<QTemporaryDir> &homeDir()
 {
@@ -65,6 +67,24 @@ QString DataDir()
 {
     const QString dir = qEnvironmentVariable("QUILLORA_TEST_DATA");
     return dir.isEmpty() ? QStringLiteral(QUILLORA_SOURCE_TESTS "/data") : dir;
+}
+
+ScratchMount::ScratchMount(qint64 sizeBytes) : m_path(FreshFolder(QStringLiteral("mount")))
+{
+    const QByteArray options = "size=" + QByteArray::number(sizeBytes) + ",mode=0777";
+    m_mounted = ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+ScratchMount::~ScratchMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
+}
+
+bool ScratchMount::makeReadOnly()
+{
+    return m_mounted && ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                                nullptr) == 0;
 }
 
 }

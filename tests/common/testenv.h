@@ -17,6 +17,25 @@ QString DataDir();
 // Writes a whole file (the test fails when it cannot) and reads one back (empty when missing).
 bool WriteFile(const QString &path, const QByteArray &data);
 QByteArray ReadFile(const QString &path);
+
+// A small file system of its own (tmpfs) on a fresh folder, to see a full disk
+// or a read-only medium for real. Mounting needs root (or CAP_SYS_ADMIN): where
+// it fails, isMounted() is false and the test skips. Unmounted when it goes.
+class ScratchMount {
+public:
+    explicit ScratchMount(qint64 sizeBytes);
+    ~ScratchMount();
+    ScratchMount(const ScratchMount &) = delete;
+    ScratchMount &operator=(const ScratchMount &) = delete;
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_path; }
+    // Makes the file system read-only (files written before stay readable).
+    bool makeReadOnly();
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
 }
 
 #define QUILLORA_TEST_MAIN(TestClass)                                 \

@@ -3,12 +3,16 @@
 #include "rtftesthelpers.h"
 #include "testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTextDocumentWriter>
 #include <QtTest>
 
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 bool writeFile(const QString &path, const QByteArray &data)
@@ -51,6 +55,10 @@ private slots:
     void truncatedRtfKeepsWhatWasRead();
     void failedSaveKeepsTheOldFile();
     void saveReplacesAtomically();
+    void saveOnFullDiskSaysWhy_data();
+    void saveOnFullDiskSaysWhy();
+    void binaryFileIsNoText_data();
+    void binaryFileIsNoText();
     void convertTool_data();
     void convertTool();
     void convertToolChain();
@@ -162,6 +170,70 @@ void TestDocumentIO::saveReplacesAtomically()
     QVERIFY(DocumentIO::load(file, &back, &error));
     QCOMPARE(back.toPlainText(), QStringLiteral("new"));
     QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("text.rtf")});
+}
+
+void TestDocumentIO::saveOnFullDiskSaysWhy_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"text.rtf", "text.txt", "text.html", "text.md", "text.odt"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A short write leaves Qt's error empty ("Unknown error"); the message gives the
+// system's reason, and the old file stays.
+void TestDocumentIO::saveOnFullDiskSaysWhy()
+{
+    QFETCH(QString, name);
+    TestEnv::ScratchMount disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root; a full disk cannot be made here");
+    const QString file = disk.path() + QLatin1Char('/') + name;
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("old"));
+    QString error;
+    QVERIFY2(DocumentIO::save(file, &doc, &error), qPrintable(error));
+    const QByteArray before = readFile(file);
+    // Text that does not compress (for the zipped odt): every line different.
+    QString big;
+    quint32 seed = 7;
+    for (int i = 0; i < 30000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        big += QString::number(seed, 36) + QLatin1Char(i % 8 ? ' ' : '\n');
+    }
+    doc.setPlainText(big);
+    QVERIFY(!DocumentIO::save(file, &doc, &error));
+    QVERIFY2(error.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+    QCOMPARE(readFile(file), before);
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{name});
+}
+
+void TestDocumentIO::binaryFileIsNoText_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"ls.txt", "ls.html", "ls.md"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A binary file is not read as text whatever its name: its NUL bytes would be
+// dropped, and a save would replace the program with text.
+void TestDocumentIO::binaryFileIsNoText()
+{
+    QFETCH(QString, name);
+    const QString file = TestEnv::FreshFolder() + QLatin1Char('/') + name;
+    QByteArray binary("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16);
+    binary += QByteArray(300, 'a') + QByteArray(20, '\0') + "text";
+    QVERIFY(writeFile(file, binary));
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("kept"));
+    QString error;
+    QVERIFY(!DocumentIO::load(file, &doc, &error));
+    QVERIFY2(error.contains(QLatin1String("binary")), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("kept"));
+    // UTF-16 with a byte-order mark has NUL bytes and is text.
+    const QString utf16 = TestEnv::FreshFolder() + QStringLiteral("/utf16.txt");
+    QVERIFY(writeFile(utf16, QByteArray("\xFF\xFEh\0i\0", 6)));
+    QVERIFY2(DocumentIO::load(utf16, &doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("hi"));
 }
 
 void TestDocumentIO::convertTool_data()

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -88,6 +90,7 @@ class TestFileInUse : public QObject {
 private slots:
     void plainFiles();
     void readOnlyFile();
+    void lockToldFromReadOnlyMedium();
     void lockedByAnotherProcess_data();
     void lockedByAnotherProcess();
     void lockedThroughAnotherDescription();
@@ -123,6 +126,28 @@ void TestFileInUse::readOnlyFile()
     if (::geteuid() == 0)
         QSKIP("root may write any file, so a read-only file cannot be tested here");
     QVERIFY(IsFileInUse(readOnly));
+}
+
+// A file that cannot be written is not "in use": it can still be read, and the
+// reason is the system's. A lock on a writable file still counts as use.
+void TestFileInUse::lockToldFromReadOnlyMedium()
+{
+    TestEnv::ScratchMount medium(1 << 20);
+    if (!medium.isMounted())
+        QSKIP("mounting a small file system needs root; the read-only medium cannot be made here");
+    const QString path = MakeFile(medium.path(), QStringLiteral("page.rtf"));
+    QString reason;
+    QCOMPARE(CheckFileUse(path, &reason), FileUse::Free);
+    {
+        LockingChild child(path, LockingChild::RecordLock);
+        QVERIFY(child.Locked());
+        QCOMPARE(CheckFileUse(path), FileUse::InUse);
+    }
+    QVERIFY(medium.makeReadOnly());
+    QCOMPARE(CheckFileUse(path, &reason), FileUse::NotWritable);
+    QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EROFS)));
+    QCOMPARE(CheckFileUse(medium.path() + QStringLiteral("/missing.rtf"), &reason), FileUse::Unavailable);
+    QCOMPARE(CheckFileUse(medium.path()), FileUse::Unavailable);
 }
 
 void TestFileInUse::lockedByAnotherProcess_data()

@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -166,6 +168,7 @@ private slots:
     void errorTexts();
     void writersRoundTrip();
     void writersReplaceSafely();
+    void writersOnFullDiskSayWhy();
 };
 
 void TestImageFormats::tiffPages()
@@ -546,9 +549,9 @@ void TestImageFormats::brokenFiles_data()
     QTest::newRow("psd unknown compression") << "a.psd" << PsdFile(3, 8, 4, 8, 3, 9, rgbPlanes) << "Photoshop" << 0
                                              << ImageLoadError::InvalidImage;
     QTest::newRow("psd 100000 pixels wide") << "a.psd" << PsdFile(3, 100000, 4, 8, 3, 0, rgbPlanes) << "Photoshop"
-                                            << 0 << ImageLoadError::OutOfMemory;
+                                            << 0 << ImageLoadError::TooLarge;
     QTest::newRow("psd 2 GiB") << "a.psd" << PsdFile(3, 25000, 25000, 8, 3, 0, rgbPlanes) << "Photoshop" << 0
-                               << ImageLoadError::OutOfMemory;
+                               << ImageLoadError::TooLarge;
     QTest::newRow("psd empty") << "a.psd" << PsdFile(3, 0, 4, 8, 3, 0, rgbPlanes) << "Photoshop" << 0
                                << ImageLoadError::InvalidImage;
     // RLE row lengths that point far beyond the file.
@@ -595,7 +598,7 @@ void TestImageFormats::brokenFiles_data()
     // The size is judged before any pixel data is decoded.
     const QByteArray rest = PngChunk("IDAT", QByteArray(20, '\x01')) + PngChunk("IEND", QByteArray());
     QTest::newRow("png 40000 pixels wide") << "a.png" << signature + PngChunk("IHDR", ihdr) + rest << "" << 0
-                                           << ImageLoadError::OutOfMemory;
+                                           << ImageLoadError::TooLarge;
 }
 
 void TestImageFormats::brokenFiles()
@@ -612,6 +615,10 @@ void TestImageFormats::brokenFiles()
     const ImageLoadResult result = LoadImagePage(path, found, page);
     QCOMPARE(result.error, error);
     QVERIFY(result.image.isNull());
+    // The message of a picture beyond the size limit gives its size (width x height).
+    if (error == ImageLoadError::TooLarge)
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+ x \\d+$")).match(result.detail).hasMatch(),
+                 qPrintable(result.detail));
 }
 
 void TestImageFormats::errorTexts()
@@ -627,6 +634,11 @@ void TestImageFormats::errorTexts()
     QCOMPARE(ImageLoadErrorText(ImageLoadError::OutOfResources, QString()),
              QStringLiteral("Can't load image probably due to running out of resources."));
     QCOMPARE(ImageLoadErrorText(ImageLoadError::None, QString()), QString());
+    // The size limit is not a lack of memory: the text says the image is too large, and how large.
+    const QString tooLarge = ImageLoadErrorText(ImageLoadError::TooLarge, QStringLiteral("40000 x 10"));
+    QVERIFY2(tooLarge.contains(QStringLiteral("too large")) && tooLarge.contains(QStringLiteral("40000 x 10")) &&
+                 !tooLarge.contains(QStringLiteral("memory")),
+             qPrintable(tooLarge));
 
     // A real PNG decoder error: a damaged CRC and a file cut short give libpng's message.
     const QString dir = TestEnv::FreshFolder(QStringLiteral("png"));
@@ -730,6 +742,40 @@ void TestImageFormats::writersReplaceSafely()
     }
     // No temporary files are left behind.
     QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// A full disk: the writers give the system's reason, leave the old file as it
+// was and no temporary file behind (a cut-short PNG was renamed into place).
+void TestImageFormats::writersOnFullDiskSayWhy()
+{
+    TestEnv::ScratchMount disk(64 * 1024);
+    if (!disk.isMounted())
+        QSKIP("mounting a small file system needs root; a full disk cannot be made here");
+    QImage small(8, 8, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    QImage noise(300, 300, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    const std::function<bool(const QImage &, const QString &, QString *)> writers[] = {
+        [](const QImage &p, const QString &f, QString *e) { return SaveJpeg(p, f, 100, e); },
+        [](const QImage &p, const QString &f, QString *e) { return SavePng(p, f, e); },
+        [](const QImage &p, const QString &f, QString *e) { return SaveBmp(p, f, e); },
+    };
+    for (const auto &write : writers) {
+        const QString path = disk.path() + QStringLiteral("/scan");
+        QString error;
+        QVERIFY2(write(small, path, &error), qPrintable(error));
+        const QByteArray before = ReadFile(path);
+        QVERIFY(!write(noise, path, &error));
+        QCOMPARE(error, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("scan")});
+        QVERIFY(QFile::remove(path));
+    }
 }
 
 QUILLORA_TEST_MAIN(TestImageFormats)

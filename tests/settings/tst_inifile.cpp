@@ -4,6 +4,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <cerrno>
+#include <cstring>
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -80,6 +85,52 @@ private slots:
         QVERIFY(!ini.errorString().isEmpty());
         QVERIFY(back.load(path));
         QCOMPARE(back.value("TMainForm", "A", ""), QStringLiteral("2"));
+    }
+
+    // A full disk: Qt's error stays empty on a short write; the system's reason is given.
+    void saveOnFullDiskSaysWhy()
+    {
+        TestEnv::ScratchMount disk(64 * 1024);
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root; a full disk cannot be made here");
+        const QString path = disk.path() + "/Quillora.ini";
+        IniFile ini;
+        ini.setValue("TMainForm", "A", "1");
+        QVERIFY(ini.save(path));
+        for (int i = 0; i < 4000; ++i)
+            ini.setValue("TMainForm", QStringLiteral("Key%1").arg(i), QString(30, QLatin1Char('v')));
+        QVERIFY(!ini.save(path));
+        QCOMPARE(ini.errorString(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        IniFile back;
+        QVERIFY(back.load(path));
+        QCOMPARE(back.keys("TMainForm"), QStringList{"A"});
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"Quillora.ini"});
+    }
+
+    // Keys are found through an index: a section of 40,000 keys, as the program
+    // writes them, loads and answers in linear time (it took half a minute when
+    // each key was looked up by walking the section). The bound is generous:
+    // linear work takes well under a second here even on a loaded machine.
+    void largeSectionLoadsInLinearTime()
+    {
+        QByteArray data = "[TMainForm]\n";
+        for (int i = 0; i < 40000; ++i)
+            data += "Key" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+        QElapsedTimer timer;
+        timer.start();
+        IniFile ini;
+        ini.loadFromData(data);
+        for (int i = 0; i < 40000; i += 7)
+            QCOMPARE(ini.value("tmainform", QStringLiteral("KEY%1").arg(i), ""), QString::number(i));
+        ini.setValue("TMainForm", "Key39999", "changed");
+        ini.setValue("TMainForm", "New", "1");
+        QVERIFY2(timer.elapsed() < 8000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(ini.keys("TMainForm").size(), 40001);
+        QCOMPARE(ini.value("TMainForm", "key39999", ""), QStringLiteral("changed"));
+        ini.deleteKey("TMainForm", "Key0");
+        QVERIFY(!ini.valueExists("TMainForm", "Key0"));
+        QCOMPARE(ini.value("TMainForm", "Key1", ""), QStringLiteral("1"));
+        QCOMPARE(ini.value("TMainForm", "New", ""), QStringLiteral("1"));
     }
 
     void saveIntoMissingFolderFails()

@@ -29,6 +29,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -413,7 +415,7 @@ private slots:
         Fixture f(QStringLiteral("unreadable"));
         f.Type(QStringLiteral("keep me"));
         const QString junk = f.File(QStringLiteral("junk.docx"));
-        WriteBytes(junk, QByteArray("PK\x03\x04\0\0binary", 14));
+        WriteBytes(junk, QByteArray("PK\x03\x04\0\0binary", 12));
         QVERIFY(!f.docs->OpenText(junk, false, false, true));
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error loading textfile")});
         QVERIFY(m_messages[0].text.startsWith(QStringLiteral("Cannot load textfile %1.\n").arg(junk)));
@@ -701,6 +703,142 @@ private slots:
         f.docs->SaveTextAs();
         QCOMPARE(m_dialogs.last().fileName, path);
         QCOMPARE(m_dialogs.last().directory, f.folder);
+    }
+
+    // A plain-text file opened on any path becomes a new text, as from the open
+    // dialog: saving asks for a name instead of writing RTF into notes.txt. A
+    // binary file is refused whatever its name, and the text in the editor stays.
+    void plainAndBinaryFilesOnEveryPath_data()
+    {
+        QTest::addColumn<QString>("how");
+        for (const char *how : {"start-up", "reopen", "dropped", "dialog"})
+            QTest::newRow(how) << QString::fromLatin1(how);
+    }
+
+    void plainAndBinaryFilesOnEveryPath()
+    {
+        QFETCH(QString, how);
+        Fixture f(QStringLiteral("plain"));
+        const auto open = [&](const QString &path) {
+            if (how == QLatin1String("start-up"))
+                f.docs->OpenText(path, true, false, false);
+            else if (how == QLatin1String("reopen"))
+                f.docs->FileHistoryClick(path);
+            else if (how == QLatin1String("dropped"))
+                f.docs->OpenTextByName(path);
+            else {
+                Choose(path, 3);
+                f.docs->FileOpenActn()->trigger();
+            }
+        };
+        const QString notes = f.File(QStringLiteral("notes.txt"));
+        WriteBytes(notes, "line one\nline two\n");
+        open(notes);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(f.Text(), QStringLiteral("line one\nline two"));
+        QVERIFY(f.docs->IsNew());
+        f.Type(QStringLiteral("x"));
+        m_dialogs.clear();
+        f.docs->FileSaveActn()->trigger();
+        QCOMPARE(m_dialogs.size(), 1);
+        QCOMPARE(m_dialogs[0].mode, FileDialogOptions::Save);
+        QCOMPARE(ReadBytes(notes), QByteArray("line one\nline two\n"));
+
+        // A copy of a program under a text name.
+        f.docs->NewText();
+        f.Type(QStringLiteral("keep me"));
+        f.editor->document()->setModified(false);
+        const QString program = f.File(QStringLiteral("ls.txt"));
+        QByteArray bytes = ReadBytes(QStringLiteral("/bin/ls")).left(65536);
+        if (bytes.isEmpty())
+            bytes = QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0", 12) + QByteArray(4000, 'a');
+        WriteBytes(program, bytes);
+        m_messages.clear();
+        open(program);
+        QCOMPARE(Captions(), QStringList{QStringLiteral("Error loading textfile")});
+        QVERIFY2(m_messages[0].text.contains(QLatin1String("binary")), qPrintable(m_messages[0].text));
+        QCOMPARE(f.Text(), QStringLiteral("keep me"));
+        QCOMPARE(ReadBytes(program), bytes);
+    }
+
+    // A full disk: the message gives the system's reason (a cut-short write
+    // left Qt's error empty, "Unknown error"), the text stays modified and the file as it was.
+    void saveOnFullDiskSaysWhy()
+    {
+        TestEnv::ScratchMount disk(64 * 1024);
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root; a full disk cannot be made here");
+        Fixture f(QStringLiteral("fulldisk"));
+        const QString path = disk.path() + QStringLiteral("/page.rtf");
+        WriteRtf(path, QStringLiteral("on disk"));
+        QVERIFY(f.docs->OpenText(path, false, false, false));
+        QString typed;
+        quint32 seed = 3;
+        for (int i = 0; i < 20000; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            typed += QString::number(seed, 36) + QLatin1Char(' ');
+        }
+        f.Type(typed);
+        m_messages.clear();
+        QVERIFY(!f.docs->SaveText());
+        QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
+        QVERIFY2(m_messages[0].text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(m_messages[0].text));
+        QVERIFY(f.Modified());
+        QCOMPARE(TextOf(path), QStringLiteral("on disk"));
+    }
+
+    // A file that may be read but not written (a read-only medium, no write
+    // permission) is no file "in use by another program": it opens read-only, and the message says why.
+    void unwritableFileOpensReadOnly_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("read-only medium") << QStringLiteral("medium");
+        QTest::newRow("no permission") << QStringLiteral("permission");
+    }
+
+    void unwritableFileOpensReadOnly()
+    {
+        QFETCH(QString, how);
+        Fixture f(QStringLiteral("unwritable"));
+        TestEnv::ScratchMount medium(1 << 20);
+        QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/quillora-unwritable-XXXXXX"));
+        std::unique_ptr<AsUnprivilegedUser> user;
+        QString path;
+        int reason = 0;
+        if (how == QLatin1String("medium")) {
+            if (!medium.isMounted())
+                QSKIP("mounting a small file system needs root; a read-only medium cannot be made here");
+            path = medium.path() + QStringLiteral("/page.rtf");
+            WriteRtf(path, QStringLiteral("on the medium"));
+            QVERIFY(medium.makeReadOnly());
+            reason = EROFS;
+        } else {
+            path = SharedFolder(shared) + QStringLiteral("/page.rtf");
+            WriteRtf(path, QStringLiteral("on the medium"));
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
+            user = std::make_unique<AsUnprivilegedUser>();
+            if (::geteuid() == 0 || !user->Ok())
+                QSKIP("running as root without the ids of the user nobody: permissions do not stop writing");
+            reason = EACCES;
+        }
+        QVERIFY(f.docs->OpenText(path, false, false, false));
+        user.reset();
+        QCOMPARE(f.Text(), QStringLiteral("on the medium"));
+        QVERIFY(!f.docs->IsNew());
+        QVERIFY(f.editor->isReadOnly());
+        QVERIFY(f.docs->actToggleReadOnly()->isChecked());
+        QCOMPARE(Captions(), QStringList{QStringLiteral("Read-only text")});
+        QVERIFY2(m_messages[0].text.contains(QString::fromLocal8Bit(std::strerror(reason))),
+                 qPrintable(m_messages[0].text));
+        QVERIFY(!m_messages[0].text.contains(QLatin1String("in use")));
+
+        // The next text opens as usual.
+        const QString other = f.File(QStringLiteral("other.rtf"));
+        WriteRtf(other, QStringLiteral("other"));
+        QVERIFY(f.docs->OpenText(other, false, false, false));
+        QVERIFY(!f.editor->isReadOnly());
     }
 
     // Opening notes.TXT with "All files": read as plain text, and a new text.
