@@ -1,5 +1,6 @@
 #include "startup/application.h"
 
+#include "acquisition/ghostscriptlibrary.h"
 #include "common/translator.h"
 #include "common/appinfo.h"
 #include "startup/commandline.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -64,6 +66,9 @@ int RunQuillora(int argc, char **argv)
     // The main window sets the title while it is created.
     QApplication::setApplicationDisplayName(QString());
 
+    // Found once, before any window; loaded when the first pdf is converted.
+    LocateGhostscriptLibrary();
+    const auto unloadGhostscript = qScopeGuard([] { UnloadGhostscriptLibrary(); });
     TMainForm window;
     CloseOnTerminationSignals(&window);
     window.show();
