@@ -19,9 +19,23 @@ constexpr int ArgEncodingUtf8 = 1;
 // Ghostscript's output is kept only to read the page count and the failure texts.
 constexpr qsizetype MaxKeptOutput = 64 * 1024;
 
+QString ExecutablePath()
+{
+    const QString path = QCoreApplication::applicationFilePath();
+    return path.isEmpty() ? QStringLiteral("quillora") : path;
+}
+
 // Arguments for gsapi_init_with_args: the strings live as long as the vector.
 class ArgumentVector {
 public:
+    // Every run: the program's path (not read by Ghostscript), file access restricted,
+    // no prompts, no banner, then the device.
+    explicit ArgumentVector(const QString &device)
+    {
+        for (const QString &arg : {ExecutablePath(), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                                   QStringLiteral("-dNOPAUSE"), QStringLiteral("-q"), QStringLiteral("-sDEVICE=") + device})
+            Add(arg);
+    }
     void Add(const QString &arg) { m_args.push_back(arg.toUtf8()); }
     std::vector<char *> Pointers()
     {
@@ -34,12 +48,6 @@ public:
 private:
     std::vector<QByteArray> m_args;
 };
-
-QString ExecutablePath()
-{
-    const QString path = QCoreApplication::applicationFilePath();
-    return path.isEmpty() ? QStringLiteral("quillora") : path;
-}
 
 // A path in Ghostscript's permission lists: '*' and '?' are wildcards there, '\' escapes.
 QString PermitPath(const QString &path)
@@ -217,13 +225,7 @@ void TGhostScript::Run(const QString &outputTemplate, const QString &pdfPath)
     if (instance && outcome == Outcome::Succeeded) {
         // 2. The device. File names go in as arguments only: the pdf is named by a
         //    string definition and read through an explicit read permission.
-        ArgumentVector args;
-        args.Add(ExecutablePath());
-        args.Add(QStringLiteral("-dSAFER"));
-        args.Add(QStringLiteral("-dBATCH"));
-        args.Add(QStringLiteral("-dNOPAUSE"));
-        args.Add(QStringLiteral("-q"));
-        args.Add(QStringLiteral("-sDEVICE=jpeg"));
+        ArgumentVector args(QStringLiteral("jpeg"));
         args.Add(QStringLiteral("-dJPEGQ=%1").arg(m_jpegQuality));
         args.Add(QStringLiteral("-sOutputFile=") + outputTemplate);
         args.Add(QStringLiteral("-r%1").arg(m_resolution));
@@ -312,13 +314,7 @@ bool TGhostScript::ExtractPageText(const QString &pdfPath, int page, QString *te
             return length;
         });
     const QString output = dir.filePath(QStringLiteral("page.txt"));
-    ArgumentVector args;
-    args.Add(ExecutablePath());
-    args.Add(QStringLiteral("-dSAFER"));
-    args.Add(QStringLiteral("-dBATCH"));
-    args.Add(QStringLiteral("-dNOPAUSE"));
-    args.Add(QStringLiteral("-q"));
-    args.Add(QStringLiteral("-sDEVICE=txtwrite"));
+    ArgumentVector args(QStringLiteral("txtwrite"));
     args.Add(QStringLiteral("-dFirstPage=%1").arg(page));
     args.Add(QStringLiteral("-dLastPage=%1").arg(page));
     args.Add(QStringLiteral("-sOutputFile=") + QString(output).replace(QLatin1Char('%'), QStringLiteral("%%")));

@@ -8,10 +8,21 @@
 #include <QString>
 #include <QStringList>
 
+#include "acquisition/ghostscriptlibrary.h"
+
 namespace PdfMaker {
 inline QString GsCommand()
 {
     return QStandardPaths::findExecutable(QStringLiteral("gs"));
+}
+
+// Finds libgs for the tests; the reason to skip when the gs command or the library is missing.
+inline QString LocateOrWhyNot()
+{
+    if (GsCommand().isEmpty())
+        return QStringLiteral("the gs command is not installed: no test pdf can be made");
+    LocateGhostscriptLibrary();
+    return GhostscriptLibraryPath().isEmpty() ? QStringLiteral("libgs is not installed") : QString();
 }
 
 // A pdf of `pages` pages, each with "Page n" and a few lines of text; with a user

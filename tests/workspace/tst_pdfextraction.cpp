@@ -61,11 +61,9 @@ class TestPdfExtraction : public QObject {
 private slots:
     void initTestCase()
     {
-        if (PdfMaker::GsCommand().isEmpty())
-            QSKIP("the gs command is not installed: no test pdf can be made");
-        LocateGhostscriptLibrary();
-        if (GhostscriptLibraryPath().isEmpty())
-            QSKIP("libgs is not installed");
+        const QString missing = PdfMaker::LocateOrWhyNot();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     void firstPageIsShownAndTypedOnWhileTheRestIsRendered()
