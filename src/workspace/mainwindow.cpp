@@ -260,7 +260,7 @@ void TMainForm::CreateControllers()
     m_pdfExtraction = new PdfExtraction(*m_imageCommands, *m_settings, m_flags, this);
     for (QAction *action : m_pdfExtraction->Actions())
         m_actions->Adopt(action);
-    m_pdfExtraction->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_pdfExtraction->SetFocusEditor([this] { FocusEditor(); });
     m_pdfExtraction->SetInsertText([this](const QString &text) {
         if (!m_editor->isReadOnly())
             m_editor->insertPlainText(text);
@@ -269,7 +269,7 @@ void TMainForm::CreateControllers()
     m_scanCommands = new ScanCommands(*m_imgView, *m_imageCommands, *m_settings, this);
     for (QAction *action : m_scanCommands->Actions())
         m_actions->Adopt(action);
-    m_scanCommands->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_scanCommands->SetFocusEditor([this] { FocusEditor(); });
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
