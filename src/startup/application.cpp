@@ -1,5 +1,6 @@
 #include "startup/application.h"
 
+#include "acquisition/ghostscriptlibrary.h"
 #include "common/translator.h"
 #include "common/appinfo.h"
 #include "startup/commandline.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -109,6 +111,9 @@ int RunQuillora(int argc, char **argv)
     // The typing aids' beep, exclamation and wave file through the desktop's sound system.
     TSystemSounds sounds;
     SetTypingSounds(&sounds);
+    // Found once, before any window; loaded when the first pdf is converted.
+    LocateGhostscriptLibrary();
+    const auto unloadGhostscript = qScopeGuard([] { UnloadGhostscriptLibrary(); });
     TMainForm window;
     mainWindow = &window;
     // A signal during the window's creation or first showing (its boxes

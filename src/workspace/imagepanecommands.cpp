@@ -1,5 +1,6 @@
 #include "workspace/imagepanecommands.h"
 
+#include "acquisition/pdfpagenames.h"
 #include "imageview/imgview.h"
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
@@ -200,26 +201,111 @@ void ImagePaneCommands::BuildImageList(const QString &folder)
 
 bool ImagePaneCommands::PrepareImageEntry(int &index, bool backwards)
 {
-    Q_UNUSED(backwards);
     if (index < 0 || index >= m_list.Count())
         return true;
     if (FileExtension(SplitImageEntry(m_list.At(index)).file) != QLatin1String("pdf"))
         return true;
+    if (m_ghostscript && m_pdf)
+        return m_pdf->PrepareEntry(index, backwards);
     // Pdf pages are shown once extracted; without the pdf library there is nothing to show.
     ShowPdfWarning();
     return false;
 }
 
+void ImagePaneCommands::RemoveEntry(int index)
+{
+    m_list.RemoveAt(index);
+    const QSignalBlocker block(m_combo);
+    m_combo->removeItem(index);
+}
+
+void ImagePaneCommands::UpdateStepCommands()
+{
+    const int current = CurrentIndex();
+    m_prev->setEnabled(current > 0);
+    m_next->setEnabled(current >= 0 && current < m_list.Count() - 1);
+}
+
 void ImagePaneCommands::DeleteExtractedPdfImages()
 {
-    // Page images exist only once pdf pages can be extracted; until then there is
-    // nothing of ours in the list to delete.
+    const QString current = m_settings.LastPictFile();
+    bool currentRemoved = false;
+    for (int i = 0; i < m_list.Count();) {
+        const QString entry = m_list.At(i);
+        if (!PdfPageNames::IsExtractedPage(entry)) {
+            ++i;
+            continue;
+        }
+        // A file that cannot be deleted still leaves the list.
+        QFile::remove(entry);
+        currentRemoved = currentRemoved || entry == current;
+        RemoveEntry(i);
+    }
+    if (currentRemoved) {
+        m_view.ClearBitmap();
+        m_prefetcher.Clear();
+        m_rememberedFolder = FolderOf(current);
+        m_settings.SetLastPictFile(QString());
+        if (m_storeHighlighter)
+            m_storeHighlighter();
+        if (m_afterImageChange)
+            m_afterImageChange();
+    }
+    ShowCurrentInList();
+    UpdateStepCommands();
+}
+
+int ImagePaneCommands::AddExtractedPage(const QString &file)
+{
+    const int index = m_list.Add(file);
+    if (m_combo->count() < m_list.Count()) {
+        const QSignalBlocker block(m_combo);
+        m_combo->insertItem(index, QFileInfo(file).fileName());
+        m_combo->setCurrentIndex(CurrentIndex());
+    }
+    UpdateImageListHint();
+    return index;
+}
+
+bool ImagePaneCommands::DeleteAfterLastPage(int current)
+{
+    if (!m_settings.DeleteAfterLastImage() || (m_pdf && m_pdf->Converting()))
+        return false;
+    const QString left = m_list.At(current);
+    const int pages = PdfPageNames::IsExtractedPage(left) ? PdfPageNames::PageNumber(left) : -1;
+    if (pages <= 0)
+        return false;
+    const QString next = m_list.At(current + 1);
+    if (PdfPageNames::IsExtractedPage(next) && PdfPageNames::SamePdf(next, left))
+        return false;
+    // The current page was the pdf's last: from it backwards, its pages go once the
+    // next image is on screen (a step refused by the text side deletes nothing).
+    QStringList pagesOfPdf;
+    for (int i = current; i >= 0 && pagesOfPdf.size() < pages; --i) {
+        const QString page = m_list.At(i);
+        if (!PdfPageNames::IsExtractedPage(page) || !PdfPageNames::SamePdf(page, left))
+            break;
+        pagesOfPdf << page;
+    }
+    GoToImageEntry(current + 1, true, true);
+    if (CurrentEntry() == left && !(m_pdf && m_pdf->Converting()))
+        return true;
+    for (const QString &page : pagesOfPdf) {
+        QFile::remove(page);
+        const int at = m_list.IndexOf(page);
+        if (at >= 0 && m_list.At(at) == page)
+            RemoveEntry(at);
+    }
+    ShowCurrentInList();
+    UpdateStepCommands();
+    return true;
 }
 
 void ImagePaneCommands::ShowPdfWarning()
 {
-    ShowMessage(_("Ghostscript 32 bits is not installed on your computer.\nQuillora cannot use pdf files without "
-                  "Ghostscript.\nSee my website for instructions on how to download Ghostscript."),
+    ShowMessage(_("The Ghostscript library is not installed on your computer.\nQuillora cannot use pdf files "
+                  "without Ghostscript.\nInstall the package libgs10 (sudo apt install libgs10) and start Quillora "
+                  "again."),
                 _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
 }
 
@@ -302,6 +388,8 @@ void ImagePaneCommands::NextPictActnExecute()
         return;
     }
     ToggleLeftRightPage();
+    if (DeleteAfterLastPage(i))
+        return;
     GoToImageEntry(i + 1, true, true);
 }
 

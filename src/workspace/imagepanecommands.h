@@ -21,6 +21,16 @@ class TSettingsManager;
 class TVylImgView;
 class TextDocuments;
 
+// The pdf side of the image list: what happens when a pdf entry is to be shown.
+class TPdfEntryHandler {
+public:
+    virtual ~TPdfEntryHandler() = default;
+    // As PrepareImageEntry, for a pdf entry.
+    virtual bool PrepareEntry(int &index, bool backwards) = 0;
+    // A conversion runs.
+    virtual bool Converting() const = 0;
+};
+
 class ImagePaneCommands : public QObject, public TImageSide
 {
     Q_OBJECT
@@ -50,6 +60,9 @@ public:
     void SetScrollLockState(std::function<bool()> f) { m_scrollLock = std::move(f); }
     // Whether the pdf library was found; pdf files are listed and opened only then.
     void SetGhostscriptLocated(bool located) { m_ghostscript = located; }
+    bool GhostscriptLocated() const { return m_ghostscript; }
+    // Converts pdf entries into page images; without one a pdf entry is refused.
+    void SetPdfEntryHandler(TPdfEntryHandler *handler) { m_pdf = handler; }
 
     // TImageSide
     bool OpenImageByPath(const QString &path) override;
@@ -68,6 +81,11 @@ public:
     bool PrepareImageEntry(int &index, bool backwards);
     // Deletes the page images extracted from pdf files of the list (from disk and list).
     void DeleteExtractedPdfImages();
+    // A page image that has just been written joins the list at its sorted place;
+    // returns its index. The current entry stays selected.
+    int AddExtractedPage(const QString &file);
+    // The list box shows the entry of the image on screen (after a step that did not happen).
+    void ShowCurrentInList();
     // The folder the open dialog starts in while no image is open.
     QString RememberedFolder() const { return m_rememberedFolder; }
     // The autotext flag of the latest image request.
@@ -89,8 +107,10 @@ private:
     void Beep();
     void ShowPdfWarning();
     void PrefetchNeighbours();
-    // The list box shows the entry of the image on screen (after a step that did not happen).
-    void ShowCurrentInList();
+    void RemoveEntry(int index);
+    void UpdateStepCommands();
+    // Deletes a pdf's pages once its last page is left forward; true when it did.
+    bool DeleteAfterLastPage(int current);
 
     TVylImgView &m_view;
     TSettingsManager &m_settings;
@@ -107,6 +127,7 @@ private:
     QString m_rememberedFolder;
     bool m_requestAutotext = false;
     bool m_ghostscript = false;
+    TPdfEntryHandler *m_pdf = nullptr;
     std::function<void()> m_focusEditor;
     std::function<void()> m_afterImageChange;
     std::function<void()> m_insertAutotext;

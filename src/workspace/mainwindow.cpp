@@ -4,6 +4,8 @@
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
 #include "workspace/imagepanecommands.h"
+#include "workspace/pdfextraction.h"
+#include "workspace/scancommands.h"
 #include "imageview/imageviewcommands.h"
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
@@ -258,6 +260,20 @@ void TMainForm::CreateControllers()
     m_autoReplace = new TAutoReplaceCommands(*m_editor, *m_settings, m_flags, *m_actions, this);
     m_follower->SetTypingAidActive([this] { return m_flags.TypingAid; });
     connect(m_editCommands, &TEditCommands::UndoRedoDone, m_autoReplace, &TAutoReplaceCommands::AfterUndo);
+    // Pdf files become page images through Ghostscript.
+    m_pdfExtraction = new PdfExtraction(*m_imageCommands, *m_settings, m_flags, this);
+    for (QAction *action : m_pdfExtraction->Actions())
+        m_actions->Adopt(action);
+    m_pdfExtraction->SetFocusEditor([this] { FocusEditor(); });
+    m_pdfExtraction->SetInsertText([this](const QString &text) {
+        if (!m_editor->isReadOnly())
+            m_editor->insertPlainText(text);
+    });
+    // Scanning into the image list.
+    m_scanCommands = new ScanCommands(*m_imgView, *m_imageCommands, *m_settings, this);
+    for (QAction *action : m_scanCommands->Actions())
+        m_actions->Adopt(action);
+    m_scanCommands->SetFocusEditor([this] { FocusEditor(); });
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -284,6 +300,9 @@ void TMainForm::CreateMenus()
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_texts->FileCloseTextFileActn());
     m_fileMenu->addAction(m_imageCommands->FileCloseImageFileActn());
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(m_scanCommands->GetTwainImage());
+    m_fileMenu->addAction(m_scanCommands->GetTwainSource());
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(Action(QStringLiteral("FileCloseActn")));
 
@@ -320,6 +339,8 @@ void TMainForm::CreateMenus()
     m_imageMenu->addAction(m_imageCommands->PrevPictActn());
     m_imageMenu->addAction(m_imageCommands->NextPictActn());
     m_viewCommands->FillImageMenu(m_imageMenu);
+    m_imageMenu->addSeparator();
+    m_imageMenu->addMenu(m_pdfExtraction->Menu());
 
     m_formatMenu = bar->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -417,6 +438,7 @@ void TMainForm::Retranslate()
     m_imageBar->setWindowTitle(_("Image"));
     m_imageCommands->Retranslate();
     m_viewCommands->Retranslate();
+    m_pdfExtraction->Retranslate();
     m_formatting->Retranslate();
     m_autoReplace->Retranslate();
     if (m_settings)

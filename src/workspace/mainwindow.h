@@ -33,6 +33,8 @@ class TEditorFormatting;
 class THighlighterCommands;
 class TImageFollower;
 class ImagePaneCommands;
+class PdfExtraction;
+class ScanCommands;
 class TImageViewCommands;
 class TImageSide;
 class TImgViewSettingsAdapter;
@@ -63,6 +65,8 @@ public:
     TActionManager &Actions() const { return *m_actions; }
     ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
     TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
+    PdfExtraction &Pdf() const { return *m_pdfExtraction; }
+    ScanCommands &Scanning() const { return *m_scanCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
     TAutoReplaceCommands &AutoReplace() const { return *m_autoReplace; }
     RecoveryKeeper &Recovery() const { return *m_recovery; }
@@ -150,6 +154,8 @@ private:
     TImageSide *m_imageSide = nullptr;
     ImagePaneCommands *m_imageCommands = nullptr;
     TImageViewCommands *m_viewCommands = nullptr;
+    PdfExtraction *m_pdfExtraction = nullptr;
+    ScanCommands *m_scanCommands = nullptr;
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
     TAutoReplaceCommands *m_autoReplace = nullptr;

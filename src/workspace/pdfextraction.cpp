@@ -1,0 +1,342 @@
+#include "workspace/pdfextraction.h"
+
+#include "acquisition/ghostscript.h"
+#include "acquisition/ghostscriptlibrary.h"
+#include "acquisition/pdfpagenames.h"
+#include "acquisition/progressdialog.h"
+#include "common/actionmanager.h"
+#include "common/fileutil.h"
+#include "common/messagebox.h"
+#include "imageview/imagelist.h"
+#include "common/translator.h"
+#include "settings/settingsmanager.h"
+#include "workspace/workspaceflags.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QScopeGuard>
+
+namespace {
+const QString ProgressLeftKey = QStringLiteral("TMainForm\\ProgressDlg_Left");
+const QString ProgressTopKey = QStringLiteral("TMainForm\\ProgressDlg_Top");
+constexpr int NeverPlaced = -9999;
+
+// "<pdf> p. 012.jpg" gives the pdf and 12 (also past 999, where the name test reads 3 digits).
+bool SplitPageFile(const QString &file, QString *pdf, int *page)
+{
+    const int at = int(file.lastIndexOf(QLatin1String(" p. ")));
+    if (at < 0 || !PdfPageNames::IsExtractedPage(file) || !file.endsWith(QLatin1String(".jpg"), Qt::CaseInsensitive))
+        return false;
+    bool ok = false;
+    *page = file.mid(at + 4, file.size() - at - 8).toInt(&ok);
+    *pdf = file.left(at);
+    return ok && *page > 0;
+}
+} // namespace
+
+PdfExtraction::PdfExtraction(ImagePaneCommands &images, TSettingsManager &settings, TWorkspaceFlags &flags,
+                             QWidget *parent)
+    : QObject(parent), m_images(images), m_settings(settings), m_flags(flags), m_parent(parent)
+{
+    setObjectName(QStringLiteral("PdfExtraction"));
+    const bool located = !GhostscriptLibraryPath().isEmpty();
+    m_images.SetGhostscriptLocated(located);
+    m_images.SetPdfEntryHandler(this);
+
+    const auto make = [this](const char *name, const char *caption, const char *hint) {
+        auto *action = new QAction(m_parent);
+        action->setObjectName(QString::fromLatin1(name));
+        TActionManager::SetTexts(action, caption, hint);
+        return action;
+    };
+    m_75 = make("actPdf75dpi", "75 dpi", nullptr);
+    m_150 = make("actPdf150dpi", "150 dpi", nullptr);
+    m_300 = make("actPdf300dpi", "300 dpi", nullptr);
+    m_delete = make("actDeletePdfImages", "Delete all extracted pdf images",
+                    "Deletes all images extracted from pdf in the current directory");
+    m_pageText = make("actInsertPdfText", "Insert pdf page text",
+                      "Inserts the text of the current pdf page at the caret, where the pdf carries text");
+    for (const auto &[action, dpi] : {std::pair{m_75, 75}, std::pair{m_150, 150}, std::pair{m_300, 300}}) {
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, dpi = dpi] { actPdfResolutionExecute(dpi); });
+    }
+    connect(m_delete, &QAction::triggered, this, &PdfExtraction::actDeletePdfImagesExecute);
+    connect(m_pageText, &QAction::triggered, this, &PdfExtraction::actInsertPdfTextExecute);
+
+    m_menu = new QMenu(parent);
+    m_menu->setObjectName(QStringLiteral("PdfMenu"));
+    m_menu->addActions({m_75, m_150, m_300});
+    m_menu->addSeparator();
+    m_menu->addAction(m_delete);
+    m_menu->addAction(m_pageText);
+    connect(m_menu, &QMenu::aboutToShow, this, &PdfExtraction::UpdatePageTextCommand);
+    // Without the library the menu is hidden and its commands do nothing.
+    m_menu->menuAction()->setVisible(located);
+    for (QAction *action : Actions())
+        action->setEnabled(located);
+    UpdateResolutionChecks();
+    Retranslate();
+}
+
+PdfExtraction::~PdfExtraction()
+{
+    // The worker stops after its page; its events go nowhere now.
+    if (m_gs)
+        m_gs->disconnect(this);
+    m_gs.reset();
+}
+
+QList<QAction *> PdfExtraction::Actions() const
+{
+    return {m_75, m_150, m_300, m_delete, m_pageText};
+}
+
+void PdfExtraction::Retranslate()
+{
+    m_menu->setTitle(_("Pdf"));
+    if (m_dialog)
+        m_dialog->Retranslate();
+}
+
+TVylProgressDialog *PdfExtraction::ProgressDialog() const
+{
+    return m_dialog.data();
+}
+
+bool PdfExtraction::Converting() const
+{
+    return m_flags.PdfExtractionRunning || m_gs;
+}
+
+void PdfExtraction::UpdateResolutionChecks()
+{
+    const int dpi = m_settings.PdfResolution();
+    m_75->setChecked(dpi == 75);
+    m_150->setChecked(dpi == 150);
+    m_300->setChecked(dpi == 300);
+}
+
+void PdfExtraction::actPdfResolutionExecute(int dpi)
+{
+    m_settings.SetPdfResolution(dpi);
+    UpdateResolutionChecks();
+}
+
+void PdfExtraction::actDeletePdfImagesExecute()
+{
+    if (ShowMessage(_("Are you really sure?"), _("Delete extracted pdf images"), QMessageBox::Yes | QMessageBox::No,
+                    QMessageBox::Question, m_parent) == QMessageBox::Yes)
+        m_images.DeleteExtractedPdfImages();
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+void PdfExtraction::UpdatePageTextCommand()
+{
+    QString pdf;
+    int page = 0;
+    m_pageText->setEnabled(!GhostscriptLibraryPath().isEmpty() &&
+                           SplitPageFile(m_settings.LastPictFile(), &pdf, &page) && QFileInfo::exists(pdf));
+}
+
+void PdfExtraction::actInsertPdfTextExecute()
+{
+    QString pdf;
+    int page = 0;
+    if (!SplitPageFile(m_settings.LastPictFile(), &pdf, &page) || !QFileInfo::exists(pdf)) {
+        ShowMessage(_("The current image is not a page extracted from a pdf file that is still there."),
+                    _("Insert pdf page text"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+        return;
+    }
+    QString text;
+    bool found = false;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        found = TGhostScript::ExtractPageText(pdf, page, &text);
+    }
+    if (!found) {
+        ShowMessage(_("This page of the pdf file carries no text."), _("Insert pdf page text"), QMessageBox::Ok,
+                    QMessageBox::Information, m_parent);
+    } else if (m_insertText) {
+        m_insertText(text);
+    }
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+// ---- conversion ------------------------------------------------------------------------------
+
+void PdfExtraction::KeepKeyboard()
+{
+    if (m_parent && m_parent->isVisible() && !m_parent->isActiveWindow())
+        m_parent->activateWindow();
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+bool PdfExtraction::PrepareEntry(int &index, bool backwards)
+{
+    if (Converting())
+        return false;
+    const QString pdf = SplitImageEntry(m_images.Entries().At(index)).file;
+    // 3. Extracted before: its first page stands for it.
+    const int firstPage = m_images.Entries().IndexOf(PdfPageNames::PageFile(pdf, 1));
+    if (firstPage >= 0 && m_images.Entries().At(firstPage) == PdfPageNames::PageFile(pdf, 1)) {
+        if (backwards && index > 0) {
+            --index;
+            return m_images.PrepareImageEntry(index, true);
+        }
+        index = firstPage;
+        return true;
+    }
+
+    // 4. A new conversion, with its own component and dialog.
+    std::unique_ptr<TGhostScript> gs;
+    try {
+        gs = std::make_unique<TGhostScript>();
+    } catch (const EGhostscriptException &e) {
+        ShowMessage(e.Message(), _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Critical, m_parent);
+        return false;
+    }
+    m_pdf = pdf;
+    m_total = 0;
+    m_lastPage = -1;
+    m_requestAutotext = m_images.LastRequestAutotext();
+    connect(gs.get(), &TGhostScript::ProcessingPages, this, &PdfExtraction::PdfPagesAnnounced);
+    connect(gs.get(), &TGhostScript::PageFinished, this, &PdfExtraction::PdfPageExtracted);
+    connect(gs.get(), &TGhostScript::ConversionDone, this, &PdfExtraction::PdfConversionDone);
+    gs->SetResolution(m_settings.PdfResolution());
+    gs->SetJpegQuality(m_settings.JpegQuality());
+
+    auto *dialog = new TVylProgressDialog(m_parent);
+    IniStorage &storage = m_settings.Storage();
+    const int left = storage.readInteger(ProgressLeftKey, NeverPlaced);
+    const int top = storage.readInteger(ProgressTopKey, NeverPlaced);
+    const QRect frame = m_parent ? m_parent->frameGeometry() : QRect();
+    dialog->move(left == NeverPlaced ? frame.left() + frame.width() / 2 - 170 : left,
+                 top == NeverPlaced ? frame.top() : top);
+    dialog->SetPosition(0);
+    dialog->SetPdfFile(QFileInfo(pdf).fileName());
+    dialog->SetStatus(_("Initializing"));
+    connect(dialog, &TVylProgressDialog::CancelRequested, this, &PdfExtraction::Cancel);
+    dialog->show();
+    dialog->Start();
+    // The dialog only watches: the keyboard stays with the main window's editor.
+    KeepKeyboard();
+    m_dialog = dialog;
+    m_flags.PdfExtractionRunning = true;
+    m_gs = std::move(gs);
+    m_gs->Convert(PdfPageNames::OutputTemplate(pdf), pdf);
+    return false;
+}
+
+void PdfExtraction::Cancel()
+{
+    if (!m_gs)
+        return;
+    m_gs->Cancel();
+    if (m_dialog)
+        m_dialog->SetStatus(_("Cancelling after the page being extracted"));
+}
+
+QString PdfExtraction::StatusText(int page) const
+{
+    return _("Extracted pages:") + QLatin1Char(' ') + QString::number(page) + QLatin1Char(' ') + _("of") +
+           QLatin1Char(' ') + QString::number(m_total);
+}
+
+void PdfExtraction::PdfPagesAnnounced(int first, int last)
+{
+    Q_UNUSED(first);
+    m_total = last;
+    if (m_dialog) {
+        m_dialog->SetMax(last);
+        m_dialog->SetStatus(StatusText(0));
+    }
+}
+
+void PdfExtraction::PdfPageExtracted(int page)
+{
+    m_lastPage = page;
+    const QString file = PdfPageNames::PageFile(m_pdf, page);
+    // The user may have gone to another folder meanwhile: its list does not get the page.
+    const bool listed = m_images.Entries().IndexOf(m_pdf) >= 0;
+    if (listed)
+        m_images.AddExtractedPage(file);
+    if (m_dialog) {
+        m_dialog->SetPosition(page);
+        if (!m_gs || m_gs->IsRunning())
+            m_dialog->SetStatus(StatusText(page));
+    }
+    if (page == 1 && listed)
+        m_images.GoToImageEntry(m_images.Entries().IndexOf(file), true, m_requestAutotext);
+    QAction *next = m_images.NextPictActn();
+    const ImageList &list = m_images.Entries();
+    if (!next->isEnabled() && list.Count() > 0 && list.At(list.Count() - 1) != m_images.CurrentEntry())
+        next->setEnabled(true);
+}
+
+void PdfExtraction::PdfConversionDone()
+{
+    const TGhostScript::Outcome outcome = m_gs ? m_gs->Result() : TGhostScript::Outcome::Succeeded;
+    const QString details = m_gs ? m_gs->ErrorText() : QString();
+    {
+        // However the steps below end, the flag is cleared and the pair is gone.
+        const auto clear = qScopeGuard([this] {
+            m_flags.PdfExtractionRunning = false;
+            if (m_gs)
+                m_gs.release()->deleteLater();
+            if (m_dialog) {
+                m_dialog->Release();
+                m_dialog->hide();
+                m_dialog->deleteLater();
+            }
+        });
+        if (m_dialog) {
+            m_settings.Storage().writeInteger(ProgressLeftKey, m_dialog->frameGeometry().left());
+            m_settings.Storage().writeInteger(ProgressTopKey, m_dialog->frameGeometry().top());
+        }
+    }
+    if (m_lastPage == -1)
+        m_images.ShowCurrentInList();
+    ShowOutcome(int(outcome), details);
+    KeepKeyboard();
+    emit ConversionFinished();
+}
+
+void PdfExtraction::ShowOutcome(int outcome, const QString &details)
+{
+    const QString name = QFileInfo(m_pdf).fileName();
+    QString text;
+    switch (TGhostScript::Outcome(outcome)) {
+    case TGhostScript::Outcome::Succeeded:
+    case TGhostScript::Outcome::Cancelled:
+        return;
+    case TGhostScript::Outcome::InstanceFailed:
+        text = _("Error initializing Ghostscript instance.\nIn most cases this means Ghostscript wasn't correctly "
+                 "terminated previously.\nPlease restart Quillora and try again.");
+        break;
+    case TGhostScript::Outcome::Broken:
+        text = _("The pdf file %1 cannot be read: it is damaged or it is not a pdf file.").arg(name);
+        break;
+    case TGhostScript::Outcome::Encrypted:
+        text = _("The pdf file %1 is protected by a password: its pages cannot be extracted.").arg(name);
+        break;
+    case TGhostScript::Outcome::NoPages:
+        text = _("The pdf file %1 has no pages.").arg(name);
+        break;
+    case TGhostScript::Outcome::WriteFailed:
+    case TGhostScript::Outcome::Failed:
+        text = _("Ghostscript encountered an error.\nMost likely reasons are a write protected medium (cd/dvd/folder) "
+                 "or\na pdf that does not allow extracting images.\nThe first problem can be fixed by copying the pdf "
+                 "to a location\nthat you can write to.");
+        if (!details.isEmpty())
+            text += QStringLiteral("\n\n") + details.left(600);
+        break;
+    }
+    ShowMessage(text, _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// PdfExtraction: the workspace side of turning a pdf into page images. It decides
+// when a pdf entry of the image list is converted, runs one TGhostScript at a
+// time with its progress dialog, brings each finished page into the image list
+// (the first one is shown at once), and owns the "Pdf" submenu: the resolution,
+// deleting the extracted pages and inserting the text of a page.
+#include "workspace/imagepanecommands.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QWidget;
+class TGhostScript;
+class TSettingsManager;
+class TVylProgressDialog;
+struct TWorkspaceFlags;
+
+class PdfExtraction : public QObject, public TPdfEntryHandler {
+    Q_OBJECT
+public:
+    // parent (the main window) owns the actions, the menu and the progress dialog.
+    PdfExtraction(ImagePaneCommands &images, TSettingsManager &settings, TWorkspaceFlags &flags, QWidget *parent);
+    ~PdfExtraction() override;
+
+    QMenu *Menu() const { return m_menu; }
+    QList<QAction *> Actions() const;
+    // Inserts text at the editor's caret (the page text command).
+    void SetInsertText(std::function<void(const QString &)> f) { m_insertText = std::move(f); }
+    void SetFocusEditor(std::function<void()> f) { m_focusEditor = std::move(f); }
+
+    // TPdfEntryHandler
+    bool PrepareEntry(int &index, bool backwards) override;
+    bool Converting() const override;
+
+    // The dialog of the running conversion, or null.
+    TVylProgressDialog *ProgressDialog() const;
+    // Stops the running conversion after the page being rendered.
+    void Cancel();
+
+    void actPdfResolutionExecute(int dpi);
+    void actDeletePdfImagesExecute();
+    void actInsertPdfTextExecute();
+    // Checks the resolution item equal to the setting (none for other values).
+    void UpdateResolutionChecks();
+    void Retranslate();
+
+signals:
+    // A conversion ended and the busy flag is clear again.
+    void ConversionFinished();
+
+private:
+    void PdfPagesAnnounced(int first, int last);
+    void PdfPageExtracted(int page);
+    void PdfConversionDone();
+    void ShowOutcome(int outcome, const QString &details);
+    QString StatusText(int page) const;
+    void UpdatePageTextCommand();
+    // The main window active again and the editor focused.
+    void KeepKeyboard();
+
+    ImagePaneCommands &m_images;
+    TSettingsManager &m_settings;
+    TWorkspaceFlags &m_flags;
+    QWidget *m_parent;
+    QMenu *m_menu = nullptr;
+    QAction *m_75 = nullptr;
+    QAction *m_150 = nullptr;
+    QAction *m_300 = nullptr;
+    QAction *m_delete = nullptr;
+    QAction *m_pageText = nullptr;
+    std::unique_ptr<TGhostScript> m_gs;
+    QPointer<TVylProgressDialog> m_dialog;
+    QString m_pdf;
+    int m_total = 0;
+    int m_lastPage = -1;
+    bool m_requestAutotext = false;
+    std::function<void(const QString &)> m_insertText;
+    std::function<void()> m_focusEditor;
+};
