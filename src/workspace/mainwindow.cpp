@@ -18,6 +18,8 @@
 #include "workspace/editcommands.h"
 #include "workspace/editorformatting.h"
 #include "workspace/imageside.h"
+#include "workspace/projectcommands.h"
+#include "workspace/quicktextcommands.h"
 #include "workspace/textconverters.h"
 #include "workspace/windowstorage.h"
 
@@ -26,6 +28,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -254,6 +257,19 @@ void TMainForm::CreateControllers()
     });
     m_imageCommands->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
 
+    // Projects and the project timer; quick texts, the autotext and special characters.
+    m_projects = new ProjectCommands(*m_settings, *m_texts, *m_imageCommands, *m_imgView, *m_editor, *m_actions, this);
+    m_projects->SetSaveQuestion([this] { return SaveQuestion(); });
+    m_projects->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
+    m_projects->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_projects->SetFlush([this] { return m_storage->flush(); });
+    m_projects->SetTimeLogFolder(QFileInfo(m_storage->fileName()).absolutePath() + QStringLiteral("/imagetimes"));
+    m_quickTexts = new QuickTextCommands(*m_editor, *m_settings, *m_actions, this);
+    m_quickTexts->SetRecordCaretLine([this] { m_follower->RecordCaretLine(); });
+    m_quickTexts->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_follower->SetTypingAidActive([this] { return m_quickTexts->Inserting(); });
+    m_imageCommands->SetInsertAutotext([this] { m_quickTexts->InsertAutotextForNextImage(); });
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -329,10 +345,15 @@ void TMainForm::CreateMenus()
     m_formatMenu->addSeparator();
     add(m_formatMenu, "actDecreaseIndent");
     add(m_formatMenu, "actIncreaseIndent");
+    m_formatMenu->addSeparator();
+    m_formatMenu->addAction(m_quickTexts->actSpecialCharsDlg());
 
     m_toolsMenu = bar->addMenu(QString());
     m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
     add(m_toolsMenu, "DefaultFontActn");
+    m_toolsMenu->addAction(m_quickTexts->InsertFilenamActn());
+    m_toolsMenu->addSeparator();
+    m_projects->FillToolsMenu(m_toolsMenu);
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -347,6 +368,7 @@ void TMainForm::CreateMenus()
     add(m_editPopup, "EditSelectAll1");
     m_editPopup->addSeparator();
     m_editPopup->addAction(m_texts->actToggleReadOnly());
+    m_quickTexts->FillContextMenu(m_editPopup);
 }
 
 void TMainForm::CreateToolBars()
@@ -382,8 +404,11 @@ void TMainForm::CreateToolBars()
     m_editBar = addToolBar(QString());
     m_editBar->setObjectName(QStringLiteral("EditBar"));
     m_formatting->FillToolBar(m_editBar);
+    m_projectBar = addToolBar(QString());
+    m_projectBar->setObjectName(QStringLiteral("ProjectBar"));
+    m_projects->FillToolBar(m_projectBar);
 
-    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar}) {
+    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
         bar->setIconSize(QSize(16, 16));
         bar->setFloatable(false);
         // Hidden until the window is shown for the first time.
@@ -407,6 +432,9 @@ void TMainForm::Retranslate()
     m_editBar->setWindowTitle(_("Formatting"));
     m_imageMenu->setTitle(_("&Image"));
     m_imageBar->setWindowTitle(_("Image"));
+    m_projectBar->setWindowTitle(_("Projects"));
+    m_projects->Retranslate();
+    m_quickTexts->Retranslate();
     m_imageCommands->Retranslate();
     m_viewCommands->Retranslate();
     m_formatting->Retranslate();
@@ -577,6 +605,7 @@ void TMainForm::FormShow()
             m_toolBar->show();
             m_editBar->show();
             m_imageBar->show();
+            m_projectBar->show();
             m_flags.ToolbarUpdating = false;
         });
         // 1.
@@ -625,6 +654,10 @@ void TMainForm::FormShow()
     // 12.
     if (!m_settings->EachPhotoApart())
         m_editor->document()->setModified(false);
+
+    // The projects toolbar shows the project chosen at start; a running timer waits for the foreground.
+    m_projects->FillProjectsCombo();
+    m_projects->StartupTimer();
 
     // 13.
     UpdateTitle();
@@ -714,6 +747,7 @@ void TMainForm::FormDestroy()
     // 4.
     if (m_settings->RememberTextZoom())
         m_settings->SetTextZoom(m_editor->Zoom());
+    m_projects->SaveTimeLog();
     // 5.
     m_settings->SaveWorkState(true);
     // Placement, stored properties, recent files, then the file on disk.
@@ -849,6 +883,7 @@ void TMainForm::AppEventsFocusChanged(QWidget *, QWidget *now)
 
 void TMainForm::EditorContextPopup(const QPoint &pos)
 {
+    m_quickTexts->UpdateContextMenu();
     m_editPopup->popup(m_editor->viewport()->mapToGlobal(pos));
 }
 

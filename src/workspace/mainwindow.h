@@ -37,6 +37,8 @@ class TImgViewSettingsAdapter;
 class TSettingsManager;
 class TVylImgView;
 class TVylRichEdit;
+class ProjectCommands;
+class QuickTextCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -62,6 +64,8 @@ public:
     ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
     TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
+    ProjectCommands &Projects() const { return *m_projects; }
+    QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -142,6 +146,8 @@ private:
     TImageViewCommands *m_viewCommands = nullptr;
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
+    ProjectCommands *m_projects = nullptr;
+    QuickTextCommands *m_quickTexts = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;
@@ -162,6 +168,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_editBar = nullptr;
     QToolBar *m_imageBar = nullptr;
+    QToolBar *m_projectBar = nullptr;
     QMenu *m_imageMenu = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
 
