@@ -392,6 +392,8 @@ void ProjectCommands::TimerTick()
 
 void ProjectCommands::StartupTimer()
 {
+    // The project of the start is settled now.
+    LoadTimeLog();
     m_testForeground = m_settings.TimerEnabled();
     m_reset->setEnabled(m_settings.TimerEnabled());
     if (m_settings.TimerEnabled() && !m_settings.TimerPaused()) {

@@ -8,7 +8,7 @@
 class TestImageTimeLog : public QObject {
     Q_OBJECT
 private:
-    const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::UTC);
+    const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
 
 private slots:
     void idleStretchesAreNotCounted_data()
@@ -58,6 +58,7 @@ private slots:
     {
         const QString path = TestEnv::FreshFolder() + QStringLiteral("/times/P.tsv");
         ImageTimeLog log;
+        log.SetIdleLimitSeconds(2 * 3600);
         log.Restart(t0);
         log.Input(t0);
         log.Tick(t0.addSecs(3723), QStringLiteral("/s/with, comma \"q\".jpg"), true);

@@ -217,7 +217,7 @@ private slots:
         TestEnv::WriteFile(h.iniPath, twoProjects(h.folder));
         TMainForm &w = h.Show();
         ProjectCommands &projects = w.Projects();
-        QDateTime now(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::UTC);
+        QDateTime now(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
         projects.SetClock([&now] { return now; });
         TSettingsManager &s = w.Settings();
 
@@ -320,11 +320,12 @@ private slots:
         QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Alpha"));
         form.RenameBtnClick();
         QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Alpha Omega"));
-        QCOMPARE(list->currentItem()->text(), QStringLiteral("Alpha Omega"));
+        // The list is filled anew (the new name at the end) and the same row selected.
+        QCOMPARE(list->item(2)->text(), QStringLiteral("Alpha Omega"));
+        QCOMPARE(list->currentRow(), 0);
         QCOMPARE(w.Settings().ReadProjectText("Alpha Omega", "Description"), QStringLiteral("First book"));
 
         // Another project goes, with its section only.
-        list->setCurrentRow(1);
         QCOMPARE(list->currentItem()->text(), QStringLiteral("Beta"));
         QVERIFY(form.DeleteBtn()->isEnabled());
         h.messages.clear();
@@ -361,7 +362,7 @@ private slots:
         QVERIFY(image.save(dir + "/p1.png"));
         QVERIFY(w.ImageCommands().OpenImageByPath(dir + "/p1.png"));
         ProjectCommands &projects = w.Projects();
-        QDateTime now(QDate(2026, 3, 1), QTime(9, 0), QTimeZone::UTC);
+        QDateTime now(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
         projects.SetClock([&now] { return now; });
         w.Action(QStringLiteral("actToggleProjectTimer"))->trigger();
         w.Editor()->setFocus();
