@@ -12,6 +12,7 @@ TCharMap::TCharMap(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(16);
     SetMapFont(font);
@@ -23,6 +24,8 @@ void TCharMap::SetMapFont(const QFont &font)
     if (m_font.pixelSize() <= 0)
         m_font.setPixelSize(16);
     m_cell = std::max(24, QFontMetrics(m_font).height() + 10);
+    // All columns are always in sight: the window grows with the cells.
+    setMinimumWidth(sizeHint().width());
     UpdateScrollBar();
     updateGeometry();
     viewport()->update();

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -108,11 +109,10 @@ TSpecialCharsForm::TSpecialCharsForm(QWidget *parent) : TVylDialog(parent)
     debounce->setSingleShot(true);
     debounce->setInterval(250);
     connect(debounce, &QTimer::timeout, this, [this] { Search(m_search->text()); });
-    connect(m_search, &QLineEdit::textEdited, debounce, qOverload<>(&QTimer::start));
-    connect(m_search, &QLineEdit::returnPressed, this, [this, debounce] {
-        debounce->stop();
-        Search(m_search->text());
-    });
+    // Enter in the search box searches at once; it does not insert.
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textEdited, this, [debounce] { debounce->start(); });
+    connect(this, &TSpecialCharsForm::SearchNow, debounce, &QTimer::stop);
     connect(m_results, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)
             m_map->SetCurrentChar(m_results->item(row)->data(Qt::UserRole).toUInt());
@@ -226,7 +226,21 @@ void TSpecialCharsForm::InsertCurrent()
     const char32_t c = m_map->CurrentChar();
     if (c >= 0xD800 && c <= 0xDFFF)
         return;
-    emit InsertRequested(UnicodeChars::CharacterRtf(m_map->MapFont().family(), c));
+    // Hidden first, so that the editor can take the keyboard back.
     if (m_closeOnInsert->isChecked())
         hide();
+    emit InsertRequested(UnicodeChars::CharacterRtf(m_map->MapFont().family(), c));
+}
+
+bool TSpecialCharsForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_search && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit SearchNow();
+            Search(m_search->text());
+            return true;
+        }
+    }
+    return TVylDialog::eventFilter(watched, event);
 }

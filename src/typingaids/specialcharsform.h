@@ -42,6 +42,11 @@ public:
 signals:
     // An RTF fragment with the character in the map's font.
     void InsertRequested(const QByteArray &rtf);
+    // Enter in the search box: the pending search as you type is dropped.
+    void SearchNow();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FillFilter();

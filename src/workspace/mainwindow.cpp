@@ -404,6 +404,9 @@ void TMainForm::CreateToolBars()
     m_editBar = addToolBar(QString());
     m_editBar->setObjectName(QStringLiteral("EditBar"));
     m_formatting->FillToolBar(m_editBar);
+    // The projects bar has a row of its own: the file and image bars, and the editor bar,
+    // fill theirs in a window of ordinary width.
+    addToolBarBreak();
     m_projectBar = addToolBar(QString());
     m_projectBar->setObjectName(QStringLiteral("ProjectBar"));
     m_projects->FillToolBar(m_projectBar);

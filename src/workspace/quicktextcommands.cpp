@@ -163,4 +163,11 @@ void QuickTextCommands::InsertRtfFragment(const QByteArray &rtf)
     reader.insertFragment(rtf, cursor);
     cursor.endEditBlock();
     m_editor.setTextCursor(cursor);
+    // The window closed after inserting: typing goes on in the editor.
+    if (m_specialCharsForm && !m_specialCharsForm->isVisible()) {
+        if (m_parent)
+            m_parent->window()->activateWindow();
+        if (m_focusEditor)
+            m_focusEditor();
+    }
 }
