@@ -261,12 +261,12 @@ void TMainForm::CreateControllers()
     m_projects = new ProjectCommands(*m_settings, *m_texts, *m_imageCommands, *m_imgView, *m_editor, *m_actions, this);
     m_projects->SetSaveQuestion([this] { return SaveQuestion(); });
     m_projects->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
-    m_projects->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_projects->SetFocusEditor([this] { FocusEditor(); });
     m_projects->SetFlush([this] { return m_storage->flush(); });
     m_projects->SetTimeLogFolder(QFileInfo(m_storage->fileName()).absolutePath() + QStringLiteral("/imagetimes"));
     m_quickTexts = new QuickTextCommands(*m_editor, *m_settings, *m_actions, this);
     m_quickTexts->SetRecordCaretLine([this] { m_follower->RecordCaretLine(); });
-    m_quickTexts->SetFocusEditor([this] { m_follower->FocusEditor(); });
+    m_quickTexts->SetFocusEditor([this] { FocusEditor(); });
     m_follower->SetTypingAidActive([this] { return m_quickTexts->Inserting(); });
     m_imageCommands->SetInsertAutotext([this] { m_quickTexts->InsertAutotextForNextImage(); });
 
