@@ -1,6 +1,6 @@
 #include "typingaids/specialcharsform.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 #include "typingaids/charmap.h"
 #include "typingaids/unicodechars.h"
 

@@ -3,7 +3,7 @@
 #include "common/appinfo.h"
 #include "common/inputbox.h"
 #include "common/messagebox.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "workspace/desktopshortcut.h"
 #include "workspace/projectcommands.h"

@@ -5,7 +5,7 @@
 #include "common/messagebox.h"
 #include "editor/richedit.h"
 #include "imageview/imgview.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "workspace/imagepanecommands.h"
 #include "workspace/imagetimereport.h"

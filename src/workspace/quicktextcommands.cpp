@@ -4,7 +4,7 @@
 #include "common/messagebox.h"
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "typingaids/autotext.h"
 #include "typingaids/specialcharsform.h"
