@@ -21,6 +21,8 @@
 #include "workspace/editcommands.h"
 #include "workspace/editorformatting.h"
 #include "workspace/imageside.h"
+#include "workspace/projectcommands.h"
+#include "workspace/quicktextcommands.h"
 #include "workspace/textconverters.h"
 #include "workspace/recoverykeeper.h"
 #include "workspace/windowstorage.h"
@@ -30,6 +32,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,7 +261,6 @@ void TMainForm::CreateControllers()
 
     // Auto-correction and replacement while typing, and the list editor's commands.
     m_autoReplace = new TAutoReplaceCommands(*m_editor, *m_settings, m_flags, *m_actions, this);
-    m_follower->SetTypingAidActive([this] { return m_flags.TypingAid; });
     connect(m_editCommands, &TEditCommands::UndoRedoDone, m_autoReplace, &TAutoReplaceCommands::AfterUndo);
     // Pdf files become page images through Ghostscript.
     m_pdfExtraction = new PdfExtraction(*m_imageCommands, *m_settings, m_flags, this);
@@ -274,6 +276,19 @@ void TMainForm::CreateControllers()
     for (QAction *action : m_scanCommands->Actions())
         m_actions->Adopt(action);
     m_scanCommands->SetFocusEditor([this] { FocusEditor(); });
+    // Projects and the project timer; quick texts, the autotext and special characters.
+    m_projects = new ProjectCommands(*m_settings, *m_texts, *m_imageCommands, *m_imgView, *m_editor, *m_actions, this);
+    m_projects->SetSaveQuestion([this] { return SaveQuestion(); });
+    m_projects->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
+    m_projects->SetFocusEditor([this] { FocusEditor(); });
+    m_projects->SetFlush([this] { return m_storage->flush(); });
+    m_projects->SetTimeLogFolder(QFileInfo(m_storage->fileName()).absolutePath() + QStringLiteral("/imagetimes"));
+    m_quickTexts = new QuickTextCommands(*m_editor, *m_settings, *m_actions, this);
+    m_quickTexts->SetRecordCaretLine([this] { m_follower->RecordCaretLine(); });
+    m_quickTexts->SetFocusEditor([this] { FocusEditor(); });
+    // A typing aid's rewrite moves no picture.
+    m_follower->SetTypingAidActive([this] { return m_flags.TypingAid || m_quickTexts->Inserting(); });
+    m_imageCommands->SetInsertAutotext([this] { m_quickTexts->InsertAutotextForNextImage(); });
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -355,11 +370,16 @@ void TMainForm::CreateMenus()
     m_formatMenu->addSeparator();
     add(m_formatMenu, "actDecreaseIndent");
     add(m_formatMenu, "actIncreaseIndent");
+    m_formatMenu->addSeparator();
+    m_formatMenu->addAction(m_quickTexts->actSpecialCharsDlg());
 
     m_toolsMenu = bar->addMenu(QString());
     m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
     add(m_toolsMenu, "DefaultFontActn");
     add(m_toolsMenu, "actAutoTextDlg");
+    m_toolsMenu->addAction(m_quickTexts->InsertFilenamActn());
+    m_toolsMenu->addSeparator();
+    m_projects->FillToolsMenu(m_toolsMenu);
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -376,6 +396,7 @@ void TMainForm::CreateMenus()
     add(m_editPopup, "actAutoTextDlg");
     add(m_editPopup, "actAddReplacement");
     m_editPopup->addAction(m_texts->actToggleReadOnly());
+    m_quickTexts->FillContextMenu(m_editPopup);
 }
 
 void TMainForm::CreateToolBars()
@@ -411,8 +432,14 @@ void TMainForm::CreateToolBars()
     m_editBar = addToolBar(QString());
     m_editBar->setObjectName(QStringLiteral("EditBar"));
     m_formatting->FillToolBar(m_editBar);
+    // The projects bar has a row of its own: the file and image bars, and the editor bar,
+    // fill theirs in a window of ordinary width.
+    addToolBarBreak();
+    m_projectBar = addToolBar(QString());
+    m_projectBar->setObjectName(QStringLiteral("ProjectBar"));
+    m_projects->FillToolBar(m_projectBar);
 
-    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar}) {
+    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
         bar->setIconSize(QSize(16, 16));
         bar->setFloatable(false);
         // Hidden until the window is shown for the first time.
@@ -436,6 +463,9 @@ void TMainForm::Retranslate()
     m_editBar->setWindowTitle(_("Formatting"));
     m_imageMenu->setTitle(_("&Image"));
     m_imageBar->setWindowTitle(_("Image"));
+    m_projectBar->setWindowTitle(_("Projects"));
+    m_projects->Retranslate();
+    m_quickTexts->Retranslate();
     m_imageCommands->Retranslate();
     m_viewCommands->Retranslate();
     m_pdfExtraction->Retranslate();
@@ -609,6 +639,7 @@ void TMainForm::FormShow()
             m_toolBar->show();
             m_editBar->show();
             m_imageBar->show();
+            m_projectBar->show();
             m_flags.ToolbarUpdating = false;
         });
         // 1.
@@ -657,6 +688,10 @@ void TMainForm::FormShow()
     // 12.
     if (!m_settings->EachPhotoApart())
         m_editor->document()->setModified(false);
+
+    // The projects toolbar shows the project chosen at start; a running timer waits for the foreground.
+    m_projects->FillProjectsCombo();
+    m_projects->StartupTimer();
 
     // 13.
     UpdateTitle();
@@ -763,6 +798,7 @@ void TMainForm::FormDestroy()
     // 4.
     if (m_settings->RememberTextZoom())
         m_settings->SetTextZoom(m_editor->Zoom());
+    m_projects->SaveTimeLog();
     // 5.
     m_settings->SaveWorkState(true);
     // Placement, stored properties, recent files, then the file on disk.
@@ -898,6 +934,7 @@ void TMainForm::AppEventsFocusChanged(QWidget *, QWidget *now)
 
 void TMainForm::EditorContextPopup(const QPoint &pos)
 {
+    m_quickTexts->UpdateContextMenu();
     m_editPopup->popup(m_editor->viewport()->mapToGlobal(pos));
 }
 

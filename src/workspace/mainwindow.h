@@ -41,6 +41,8 @@ class TImgViewSettingsAdapter;
 class TSettingsManager;
 class TVylImgView;
 class TVylRichEdit;
+class ProjectCommands;
+class QuickTextCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -76,6 +78,8 @@ public:
     void CloseForTermination();
     // True while a close is being decided (its questions may be on screen).
     bool IsClosing() const { return m_closing; }
+    ProjectCommands &Projects() const { return *m_projects; }
+    QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -159,6 +163,8 @@ private:
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
     TAutoReplaceCommands *m_autoReplace = nullptr;
+    ProjectCommands *m_projects = nullptr;
+    QuickTextCommands *m_quickTexts = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;
@@ -179,6 +185,7 @@ private:
     QToolBar *m_toolBar = nullptr;
     QToolBar *m_editBar = nullptr;
     QToolBar *m_imageBar = nullptr;
+    QToolBar *m_projectBar = nullptr;
     QMenu *m_imageMenu = nullptr;
     QTimer *m_autoSaveTimer = nullptr;
 

@@ -1,0 +1,83 @@
+// Time per image: ticks while the timer runs, idle stretches left out, lines per hour,
+// the file it is kept in and the CSV export.
+#include "testenv.h"
+#include "workspace/imagetimelog.h"
+
+#include <QTest>
+
+class TestImageTimeLog : public QObject {
+    Q_OBJECT
+private:
+    const QDateTime t0 = QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+
+private slots:
+    void idleStretchesAreNotCounted_data()
+    {
+        QTest::addColumn<int>("inputAt");   // seconds after t0
+        QTest::addColumn<int>("tickAt");
+        QTest::addColumn<double>("counted");
+        // Idle limit 300 s.
+        QTest::newRow("busy") << 50 << 60 << 60.0;
+        QTest::newRow("idle after the last key") << 0 << 900 << 300.0;
+        QTest::newRow("exactly at the limit") << 0 << 300 << 300.0;
+    }
+    void idleStretchesAreNotCounted()
+    {
+        QFETCH(int, inputAt);
+        QFETCH(int, tickAt);
+        QFETCH(double, counted);
+        ImageTimeLog log;
+        log.SetIdleLimitSeconds(300);
+        log.Restart(t0);
+        log.Input(t0.addSecs(inputAt));
+        log.Tick(t0.addSecs(tickAt), QStringLiteral("/s/a.jpg"), true);
+        QCOMPARE(log.TotalSeconds(), counted);
+    }
+
+    void eachTickGoesToTheShownImage()
+    {
+        ImageTimeLog log;
+        log.Restart(t0);
+        log.Input(t0);
+        log.Tick(t0.addSecs(100), QStringLiteral("/s/a.jpg"), true);
+        log.AddLine(QStringLiteral("/s/a.jpg"));
+        log.AddLine(QStringLiteral("/s/a.jpg"));
+        // Paused: nothing counts, and the next tick starts from here.
+        log.Tick(t0.addSecs(200), QStringLiteral("/s/a.jpg"), false);
+        log.Input(t0.addSecs(250));
+        log.Tick(t0.addSecs(260), QStringLiteral("/s/b.jpg"), true);
+        const QList<ImageTimeEntry> entries = log.Entries();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[0].seconds, 100.0);
+        QCOMPARE(entries[0].lines, 2);
+        QCOMPARE(entries[1].seconds, 60.0);
+        QCOMPARE(ImageTimeLog::LinesPerHour(entries[0].seconds, entries[0].lines), 72.0);
+    }
+
+    void keptInAFileAndExported()
+    {
+        const QString path = TestEnv::FreshFolder() + QStringLiteral("/times/P.tsv");
+        ImageTimeLog log;
+        log.SetIdleLimitSeconds(2 * 3600);
+        log.Restart(t0);
+        log.Input(t0);
+        log.Tick(t0.addSecs(3723), QStringLiteral("/s/with, comma \"q\".jpg"), true);
+        log.AddLine(QStringLiteral("/s/with, comma \"q\".jpg"));
+        QVERIFY(log.Save(path));
+        ImageTimeLog back;
+        QVERIFY(back.Load(path));
+        QCOMPARE(back.TotalSeconds(), 3723.0);
+        QCOMPARE(back.TotalLines(), 1);
+        const QString csv = back.Csv();
+        QVERIFY(csv.startsWith(QStringLiteral("Image,Time,Seconds,Lines,Lines per hour\r\n")));
+        QVERIFY(csv.contains(QStringLiteral("\"/s/with, comma \"\"q\"\".jpg\",1:02:03,3723,1,1.0\r\n")));
+        QVERIFY(csv.endsWith(QStringLiteral("Total,1:02:03,3723,1,1.0\r\n")));
+        // A damaged line costs that line only.
+        TestEnv::WriteFile(path, "/s/a.jpg\t10\t2\ngarbage\n/s/b.jpg\tx\t1\n");
+        QVERIFY(back.Load(path));
+        QCOMPARE(back.Entries().size(), 1);
+    }
+};
+
+QUILLORA_TEST_MAIN(TestImageTimeLog)
+#include "tst_imagetimelog.moc"
