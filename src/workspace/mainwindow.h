@@ -37,6 +37,8 @@ class TImgViewSettingsAdapter;
 class TSettingsManager;
 class TVylImgView;
 class TVylRichEdit;
+class TWindowLayout;
+class TParagraphCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -62,6 +64,8 @@ public:
     ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
     TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
     RecentFilesList &RecentFiles() const { return *m_recentFiles; }
+    TWindowLayout &Layout() const { return *m_layout; }
+    TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -142,6 +146,8 @@ private:
     TImageViewCommands *m_viewCommands = nullptr;
     THighlighterCommands *m_highlighter = nullptr;
     TImageFollower *m_follower = nullptr;
+    TWindowLayout *m_layout = nullptr;
+    TParagraphCommands *m_paragraphs = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;
