@@ -100,8 +100,11 @@ std::optional<int> ParseTabPosition(const QString &text, int measurementType, co
     return TabUnitToPoints(value, unit);
 }
 
-TTabStopList::TTabStopList(const QList<TextFormat::TabStop> &stops)
+TTabStopList::TTabStopList(QList<TextFormat::TabStop> stops)
 {
+    // The first stops by position are kept when there are too many.
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const TextFormat::TabStop &a, const TextFormat::TabStop &b) { return a.positionPt < b.positionPt; });
     for (const TextFormat::TabStop &stop : stops)
         Set(stop.positionPt, stop.alignment, stop.leader);
 }

@@ -39,7 +39,7 @@ int RoundHalfEven(double value);
 class TTabStopList {
 public:
     TTabStopList() = default;
-    explicit TTabStopList(const QList<TextFormat::TabStop> &stops);
+    explicit TTabStopList(QList<TextFormat::TabStop> stops);
     const QList<TextFormat::TabStop> &Stops() const { return m_stops; }
     int Count() const { return int(m_stops.size()); }
     // Replaces alignment and leader of the stop at the position, or inserts a new stop

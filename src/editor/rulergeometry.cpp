@@ -57,7 +57,8 @@ Hit HitTest(const Scale &scale, const Indents &indents, const QList<TextFormat::
     if (y < 0 || y >= height)
         return {};
     const double mid = height / 2.0;
-    const auto near = [x](double markerX) { return std::abs(x - markerX) <= MarkerHalfWidth; };
+    // Half a pixel of allowance: marker positions are fractions of pixels.
+    const auto near = [x](double markerX) { return std::abs(x - markerX) <= MarkerHalfWidth + 0.5; };
     if (y < mid) {
         if (near(FirstIndentX(scale, indents)))
             return {Marker::FirstIndent, -1};

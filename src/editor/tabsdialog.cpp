@@ -205,8 +205,10 @@ bool TRtfTabsDialog::SetClick()
         ShowMessage(_("This is not a valid tab stop."), QString(), QMessageBox::Ok, QMessageBox::Critical, this);
         return false;
     }
-    const int index =
-        m_stops.Set(*position, std::max(0, m_alignment->checkedId()), std::max(0, m_leader->checkedId()));
+    const int alignment = std::max(0, m_alignment->checkedId());
+    // A bar has no leader (its group is disabled).
+    const int leader = alignment == 4 ? 0 : std::max(0, m_leader->checkedId());
+    const int index = m_stops.Set(*position, alignment, leader);
     if (index < 0) {
         // A paragraph holds at most 32 stops.
         QApplication::beep();

@@ -144,6 +144,9 @@ void TWindowLayout::RestoreLayout(bool initial)
         RepaintEditor();
         return;
     }
+    // The sizes of the state the window leaves are kept before the new state's are applied.
+    if (!initial)
+        StoreLayout();
     m_layoutMaximized = WindowMaximized();
     if (initial) {
         m_started = true;
@@ -376,8 +379,10 @@ bool TWindowLayout::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::KeyPress && QApplication::activeWindow() == m_panes.Window) {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Every key passes the application filter once per receiver on its way up: act on it once.
-        if (watched->isWidgetType() && static_cast<QWidget *>(watched) == QApplication::focusWidget())
+        // A key passes the application filter once per receiver on its way up to the
+        // window: act on it at its first receiver, the focus widget.
+        const QWidget *focus = QApplication::focusWidget();
+        if (watched == focus || (!focus && watched == m_panes.Window))
             FormKeyDown(key->key());
     }
     return QObject::eventFilter(watched, event);

@@ -3,6 +3,7 @@
 #include "editor/paraunits.h"
 
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 using TextFormat::TabStop;

@@ -79,7 +79,7 @@ private slots:
         // tab stops at 144 pt (192 px) and 150 pt (200 px); the ruler is 24 pixels high.
         QTest::newRow("first-line triangle") << 72.0 << 3.0 << int(Marker::FirstIndent) << -1;
         QTest::newRow("first-line at the edge of its grip") << 77.0 << 3.0 << int(Marker::FirstIndent) << -1;
-        QTest::newRow("beside the grip") << 78.0 << 3.0 << int(Marker::None) << -1;
+        QTest::newRow("beside the grip") << 78.5 << 3.0 << int(Marker::None) << -1;
         QTest::newRow("hanging triangle") << 48.0 << 14.0 << int(Marker::HangingIndent) << -1;
         QTest::newRow("left box below it") << 48.0 << 21.0 << int(Marker::LeftIndent) << -1;
         QTest::newRow("right triangle") << 533.0 << 20.0 << int(Marker::RightIndent) << -1;

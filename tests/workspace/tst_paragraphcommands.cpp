@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
@@ -75,14 +76,20 @@ private slots:
 
         // Opened and confirmed unchanged: nothing is written, 35 pt (shown as 1.23 cm) stays 35.
         const int revision = w.Editor()->document()->revision();
-        TParagraphCommands::SetDialogAnswerer([](QDialog &d) {
+        QString suffix;
+        double shown = 0;
+        bool lineSpacingEnabled = true;
+        TParagraphCommands::SetDialogAnswerer([&](QDialog &d) {
             auto &dialog = static_cast<TRtfParaDialog &>(d);
-            QCOMPARE(dialog.LeftMarginEdit()->suffix(), QString(" cm"));
-            QCOMPARE(dialog.LeftMarginEdit()->value(), 1.23);
-            QVERIFY(!dialog.LineSpacingEdit()->isEnabled());
+            suffix = dialog.LeftMarginEdit()->suffix();
+            shown = dialog.LeftMarginEdit()->value();
+            lineSpacingEnabled = dialog.LineSpacingEdit()->isEnabled();
             return int(QDialog::Accepted);
         });
         QTest::keyClick(w.Editor(), Qt::Key_F8);
+        QCOMPARE(suffix, QString(" cm"));
+        QCOMPARE(shown, 1.23);
+        QVERIFY(!lineSpacingEnabled);
         QCOMPARE(w.Editor()->document()->revision(), revision);
         QCOMPARE(w.Editor()->Paragraph().LeftIndent(), 35);
 
@@ -123,14 +130,16 @@ private slots:
     {
         MainFormHarness h("[TMainForm]\nMeasurementType=0\n");
         TMainForm &w = h.Show();
-        TParagraphCommands::SetDialogAnswerer([](QDialog &d) {
+        QString suffix;
+        TParagraphCommands::SetDialogAnswerer([&suffix](QDialog &d) {
             auto &dialog = static_cast<TRtfParaDialog &>(d);
-            QCOMPARE(dialog.FirstLineEdit()->suffix(), QString(" in"));
+            suffix = dialog.FirstLineEdit()->suffix();
             dialog.FirstLineEdit()->setValue(-0.5);
             dialog.LeftMarginEdit()->setValue(1);
             return int(QDialog::Accepted);
         });
         w.Action("ParaOptionsActn")->trigger();
+        QCOMPARE(suffix, QString(" in"));
         QCOMPARE(w.Editor()->Paragraph().FirstIndent(), -36);
         QCOMPARE(w.Editor()->Paragraph().LeftIndent(), 72);
 
@@ -339,5 +348,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestParagraphCommands)
+QUILLORA_TEST_MAIN(TestParagraphCommands)
 #include "tst_paragraphcommands.moc"
