@@ -275,7 +275,7 @@ void TVylRichEditRuler::mousePressEvent(QMouseEvent *event)
     m_dragStartIndents = m_indents;
     m_tabOff = false;
     MarkerPickedUp(pos.x());
-    MarkerMoved(pos.x(), false);
+    update();
 }
 
 void TVylRichEditRuler::mouseMoveEvent(QMouseEvent *event)
@@ -317,6 +317,7 @@ void TVylRichEditRuler::mouseReleaseEvent(QMouseEvent *event)
         WriteIndents(m_indents);
     }
     UpdateFromEditor();
+    update();
     // The keyboard stays with the text.
     if (m_editor)
         m_editor->setFocus(Qt::MouseFocusReason);
