@@ -262,6 +262,19 @@ private slots:
         QCOMPARE(w.Editor()->toPlainText(), QString("x"));
     }
 
+    void switchingToAnotherProgramLeavesFullScreen()
+    {
+        MainFormHarness h("[TMainForm]\nPanel1Height=150\n");
+        TMainForm &w = h.Show();
+        QTest::keyClick(w.Editor(), Qt::Key_F11, Qt::ControlModifier);
+        QVERIFY(w.Layout().IsFullScreen());
+        emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+        QVERIFY(!w.Layout().IsFullScreen());
+        QTRY_VERIFY(!w.isFullScreen());
+        QVERIFY(toolbarsShown(w));
+        emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    }
+
     void hiddenToolbarsComeBackWithEscape()
     {
         MainFormHarness h;
