@@ -262,6 +262,7 @@ void TMainForm::CreateControllers()
     // The ruler above the editor, the paragraph and tab dialogs.
     m_paragraphs = new TParagraphCommands(m_editor, qobject_cast<QVBoxLayout *>(m_editorPanel->layout()), *m_settings,
                                           *m_actions, this);
+    m_paragraphs->SetFocusEditor([this] { FocusEditor(); });
     m_paragraphs->SetAfterParagraphChange([this] {
         UpdateFormattingControls();
         UpdateTitle();

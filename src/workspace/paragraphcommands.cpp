@@ -87,6 +87,14 @@ void TParagraphCommands::RefreshRuler()
         m_ruler->UpdateFromEditor();
 }
 
+void TParagraphCommands::FocusEditor()
+{
+    if (m_focusEditor)
+        m_focusEditor();
+    else
+        m_editor->setFocus(Qt::OtherFocusReason);
+}
+
 int TParagraphCommands::Run(QDialog &dialog)
 {
     if (Answerer())
@@ -114,7 +122,7 @@ void TParagraphCommands::ParaOptionsActnExecute()
         }
         RefreshRuler();
     }
-    m_editor->setFocus(Qt::OtherFocusReason);
+    FocusEditor();
 }
 
 void TParagraphCommands::TabSettingsActnExecute()
@@ -130,5 +138,5 @@ void TParagraphCommands::TabSettingsActnExecute()
             m_after();
         RefreshRuler();
     }
-    m_editor->setFocus(Qt::OtherFocusReason);
+    FocusEditor();
 }

@@ -30,6 +30,8 @@ public:
 
     // After a paragraph change: the toolbar brought in line, the caption updated.
     void SetAfterParagraphChange(std::function<void()> after) { m_after = std::move(after); }
+    // Gives the keyboard back to the editor after a dialog (the window's one way of doing it).
+    void SetFocusEditor(std::function<void()> focus) { m_focusEditor = std::move(focus); }
     // At the first showing and after the options: the ruler's unit and visibility.
     void ApplySettings();
 
@@ -45,6 +47,7 @@ public:
 private:
     int Run(QDialog &dialog);
     void RefreshRuler();
+    void FocusEditor();
 
     TVylRichEdit *m_editor;
     TSettingsManager &m_settings;
@@ -53,4 +56,5 @@ private:
     QAction *m_tabSettings = nullptr;
     QAction *m_showRuler = nullptr;
     std::function<void()> m_after;
+    std::function<void()> m_focusEditor;
 };
