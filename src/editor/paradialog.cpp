@@ -1,7 +1,7 @@
 #include "editor/paradialog.h"
 
 #include "editor/paraunits.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "editor/ruler.h"
 
 #include "editor/richedit.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>

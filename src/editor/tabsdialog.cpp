@@ -1,7 +1,7 @@
 #include "editor/tabsdialog.h"
 
 #include "common/messagebox.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -9,7 +9,7 @@
 #include "settings/settingsmanager.h"
 
 #include "common/messagebox.h"
-#include "options/translator.h"
+#include "common/translator.h"
 
 #include <QAction>
 #include <QCoreApplication>
