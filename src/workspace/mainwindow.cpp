@@ -25,6 +25,8 @@
 #include "workspace/quicktextcommands.h"
 #include "workspace/textconverters.h"
 #include "workspace/recoverykeeper.h"
+#include "workspace/paragraphcommands.h"
+#include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
 
 #include <QAction>
@@ -289,6 +291,17 @@ void TMainForm::CreateControllers()
     // A typing aid's rewrite moves no picture.
     m_follower->SetTypingAidActive([this] { return m_flags.TypingAid || m_quickTexts->Inserting(); });
     m_imageCommands->SetInsertAutotext([this] { m_quickTexts->InsertAutotextForNextImage(); });
+    // Stacked or side by side, maximised panes, full screen and the toolbars' visibility.
+    m_layout = new TWindowLayout({this, m_mainPanel, m_imagePane, m_editorPane, m_leftPanel, m_rightPanel},
+                                 *m_settings, *m_actions, this);
+    // The ruler above the editor, the paragraph and tab dialogs.
+    m_paragraphs = new TParagraphCommands(m_editor, qobject_cast<QVBoxLayout *>(m_editorPanel->layout()), *m_settings,
+                                          *m_actions, this);
+    m_paragraphs->SetFocusEditor([this] { FocusEditor(); });
+    m_paragraphs->SetAfterParagraphChange([this] {
+        UpdateFormattingControls();
+        UpdateTitle();
+    });
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -347,7 +360,12 @@ void TMainForm::CreateMenus()
         TActionManager::SetTexts(viewMenu->menuAction(), "&View", nullptr);
         m_actions->Adopt(viewMenu->menuAction());
     }
-    bar->findChild<QMenu *>(QStringLiteral("ViewMenu"))->addAction(m_highlighter->actShowImageRuler());
+    QMenu *viewMenu = bar->findChild<QMenu *>(QStringLiteral("ViewMenu"));
+    m_layout->FillViewMenu(viewMenu);
+    viewMenu->addSeparator();
+    viewMenu->addAction(m_paragraphs->actShowEditorRuler());
+    viewMenu->addAction(m_layout->actToggleViewToolbars());
+    viewMenu->addAction(m_highlighter->actShowImageRuler());
 
     m_imageMenu = bar->addMenu(QString());
     m_imageMenu->setObjectName(QStringLiteral("ImageMenu"));
@@ -372,6 +390,8 @@ void TMainForm::CreateMenus()
     add(m_formatMenu, "actIncreaseIndent");
     m_formatMenu->addSeparator();
     m_formatMenu->addAction(m_quickTexts->actSpecialCharsDlg());
+    add(m_formatMenu, "ParaOptionsActn");
+    add(m_formatMenu, "TabSettingsActn");
 
     m_toolsMenu = bar->addMenu(QString());
     m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
@@ -659,12 +679,11 @@ void TMainForm::FormShow()
         m_viewCommands->UpdateAdjustmentControls();
     }
 
-    // 7. The panes, stacked, image above the editor.
+    // 7. The panes in their stored arrangement and sizes.
     m_imagePane->show();
     m_editorPane->show();
-    const int height = std::max(60, m_mainPanel->height());
-    m_mainPanel->setSizes({height / 2, height - height / 2});
-    m_editorPane->setSizes({1, std::max(1, m_editorPane->width() - 2), 1});
+    m_layout->RestoreLayout(true);
+    m_paragraphs->ApplySettings();
     m_editor->setFocus(Qt::OtherFocusReason);
 
     // 8. The image of the last session.
@@ -801,7 +820,9 @@ void TMainForm::FormDestroy()
     m_projects->SaveTimeLog();
     // 5.
     m_settings->SaveWorkState(true);
-    // Placement, stored properties, recent files, then the file on disk.
+    // The pane sizes, out of full screen; placement, stored properties, recent files,
+    // then the file on disk.
+    m_layout->FormDestroy();
     WindowStorage::Capture(this).Write(*m_storage, MainSection);
     WriteStoredProperties();
     m_recentFiles->Save();

@@ -43,6 +43,8 @@ class TVylImgView;
 class TVylRichEdit;
 class ProjectCommands;
 class QuickTextCommands;
+class TWindowLayout;
+class TParagraphCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -80,6 +82,8 @@ public:
     bool IsClosing() const { return m_closing; }
     ProjectCommands &Projects() const { return *m_projects; }
     QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
+    TWindowLayout &Layout() const { return *m_layout; }
+    TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -165,6 +169,8 @@ private:
     TAutoReplaceCommands *m_autoReplace = nullptr;
     ProjectCommands *m_projects = nullptr;
     QuickTextCommands *m_quickTexts = nullptr;
+    TWindowLayout *m_layout = nullptr;
+    TParagraphCommands *m_paragraphs = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;

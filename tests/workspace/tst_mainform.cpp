@@ -410,7 +410,7 @@ private slots:
                  (QStringList{"CurFontActn", "-", "ToggleBoldActn", "ToggleItalicActn", "ToggleUnderlineActn",
                               "ToggleStrikeoutActn", "SuperScriptActn", "SubscriptActn", "ToggleBulletsActn", "-",
                               "AlignLeftActn", "AlignCenterActn", "AlignRightActn", "AlignJustifyActn", "-",
-                              "actDecreaseIndent", "actIncreaseIndent"}));
+                              "actDecreaseIndent", "actIncreaseIndent", "-", "ParaOptionsActn", "TabSettingsActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")), QStringList{"DefaultFontActn"});
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
