@@ -2,6 +2,7 @@
 
 #include "imageview/imgview.h"
 #include "common/translator.h"
+#include "imageview/selectioncommands.h"
 #include "settings/settingsmanager.h"
 #include "common/fileutil.h"
 #include "common/messagebox.h"
@@ -101,6 +102,22 @@ int ImagePaneCommands::CurrentIndex() const
     if (m_settings.LastPictFile().isEmpty())
         return -1;
     return m_list.IndexOf(CurrentEntry());
+}
+
+bool ImagePaneCommands::ImageCopyActive() const
+{
+    return m_selection && m_selection->ImageCopyActive();
+}
+
+bool ImagePaneCommands::CanCopySelection() const
+{
+    return m_selection && m_selection->CanCopySelection();
+}
+
+void ImagePaneCommands::CopySelection()
+{
+    if (m_selection)
+        m_selection->CopySelection();
 }
 
 void ImagePaneCommands::Beep()

@@ -17,6 +17,7 @@
 class QAction;
 class QLabel;
 class QWidget;
+class TImageSelectionCommands;
 class TSettingsManager;
 class TVylImgView;
 class TextDocuments;
@@ -51,9 +52,15 @@ public:
     // Whether the pdf library was found; pdf files are listed and opened only then.
     void SetGhostscriptLocated(bool located) { m_ghostscript = located; }
 
+    // The image selection that Copy takes while the view has the focus in select mode.
+    void SetImageSelection(TImageSelectionCommands *selection) { m_selection = selection; }
+
     // TImageSide
     bool OpenImageByPath(const QString &path) override;
     void OpenRememberedImage(const QString &path, int page) override;
+    bool ImageCopyActive() const override;
+    bool CanCopySelection() const override;
+    void CopySelection() override;
 
     // The current entry: LastPictFile and the view's page.
     QString CurrentEntry() const;
@@ -112,4 +119,5 @@ private:
     std::function<void()> m_insertAutotext;
     std::function<void()> m_storeHighlighter;
     std::function<bool()> m_scrollLock;
+    TImageSelectionCommands *m_selection = nullptr;
 };
