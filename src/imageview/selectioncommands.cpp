@@ -45,8 +45,13 @@ TImageSelectionCommands::TImageSelectionCommands(TVylImgView &view, TImageViewCo
     viewCommands.SetRemoveSelection([this] { m_selection->ClearSelection(); });
     for (const char *name : {"actMoveMode", "actSelectMode"}) {
         if (QAction *mode = viewCommands.Action(QString::fromLatin1(name)))
-            connect(mode, &QAction::triggered, this, &TImageSelectionCommands::CopyStateChanged,
-                    Qt::QueuedConnection);
+            connect(mode, &QAction::triggered, this, [this] {
+                // Out of select mode the keyboard goes back to the text.
+                if (m_viewCommands.ImageMouseMode() != TImageMouseMode::Select && m_view.hasFocus() && m_editor &&
+                    m_editor->isVisible() && m_editor->isEnabled())
+                    m_editor->setFocus(Qt::OtherFocusReason);
+                emit CopyStateChanged();
+            });
     }
     view.installEventFilter(this);
     UpdateActions();
@@ -130,7 +135,7 @@ bool TImageSelectionCommands::InsertIntoEditor(const QImage &image, bool fitWidt
         const double zoom = m_editor->Zoom() > 0 ? m_editor->Zoom() / 100.0 : 1.0;
         const double room = (m_editor->viewport()->width() - 2 * m_editor->document()->documentMargin() - 2) / zoom;
         if (room > 16 && image.width() > room)
-            points = QSizeF(PixelsToPoints(room), PixelsToPoints(room * image.height() / image.width()));
+            points = QSizeF(TextFormat::PixelsToPoints(room), TextFormat::PixelsToPoints(room * image.height() / image.width()));
     }
     m_editor->InsertImage(image, points);
     m_editor->ensureCursorVisible();
@@ -202,8 +207,8 @@ void TImageSelectionCommands::ViewMousePressed(QMouseEvent *event)
         return;
     // A press outside the selection removes it; the drag that follows opens a new one.
     m_selection->BeginSelection(event->position());
-    if (m_view.focusPolicy() != Qt::NoFocus)
-        m_view.setFocus(Qt::MouseFocusReason);
+    // In select mode the view keeps the keyboard, for Copy.
+    m_view.setFocus(Qt::MouseFocusReason);
     emit CopyStateChanged();
 }
 

@@ -71,6 +71,16 @@ void TTextLineFinder::SetOnReady(std::function<void(const TTextLineKey &)> f)
     m_onReady = std::move(f);
 }
 
+void TTextLineFinder::Put(const TTextLineKey &key, QList<TTextLine> lines)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_results, [&](const Result &r) { return r.Key == key; });
+    std::erase_if(m_waiting, [&](const Job &j) { return j.Key == key; });
+    m_results.push_back(Result{key, MergeTextLines(std::move(lines))});
+    if (static_cast<int>(m_results.size()) > Capacity)
+        m_results.erase(m_results.begin());
+}
+
 void TTextLineFinder::Clear()
 {
     std::lock_guard lock(m_mutex);
@@ -107,7 +117,9 @@ void TTextLineFinder::Run()
         job.Image = QImage();
         lock.lock();
         m_running.reset();
-        m_results.push_back(Result{job.Key, std::move(lines)});
+        // Lines put in meanwhile win.
+        if (std::none_of(m_results.begin(), m_results.end(), [&](const Result &r) { return r.Key == job.Key; }))
+            m_results.push_back(Result{job.Key, std::move(lines)});
         if (static_cast<int>(m_results.size()) > Capacity)
             m_results.erase(m_results.begin());
         const auto onReady = m_onReady;

@@ -48,6 +48,8 @@ public:
     bool Pending(const TTextLineKey &key) const;
     // Runs on the worker thread after each page's lines are known.
     void SetOnReady(std::function<void(const TTextLineKey &)> f);
+    // Lines known from elsewhere (an earlier analysis, a test) for a page.
+    void Put(const TTextLineKey &key, QList<TTextLine> lines);
     // Forgets every result and waiting request.
     void Clear();
 
