@@ -132,8 +132,20 @@ bool TImageSelection::GetSelectionBitmap(QImage &bitmap) const
     const QRect pixels = SelectionPixels(m_band->Location()).intersected(m_view.Bitmap().rect());
     if (pixels.isEmpty())
         return false;
-    bitmap = m_view.Bitmap().copy(pixels);
+    bitmap = OpaqueCopy(m_view.Bitmap(), pixels);
     return !bitmap.isNull();
+}
+
+QImage TImageSelection::OpaqueCopy(const QImage &bitmap, const QRect &r)
+{
+    QImage out = bitmap.copy(r).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] |= 0xff000000u;
+    }
+    out.reinterpretAsFormat(QImage::Format_RGB32);
+    return out;
 }
 
 bool TImageSelection::CopySelectionToClipboard() const
@@ -141,8 +153,7 @@ bool TImageSelection::CopySelectionToClipboard() const
     QImage image;
     if (!GetSelectionBitmap(image))
         return false;
-    // Other programs take the picture without an alpha channel more readily.
-    QApplication::clipboard()->setImage(image.convertToFormat(QImage::Format_RGB32));
+    QApplication::clipboard()->setImage(image);
     return true;
 }
 

@@ -52,6 +52,10 @@ public:
     // Puts the selected pixels on the clipboard; false when there were none.
     bool CopySelectionToClipboard() const;
 
+    // The pixels of r as an opaque RGB32 picture: the view's bitmap keeps no meaningful
+    // alpha (inversion, for one, clears it), and other programs must not see it.
+    static QImage OpaqueCopy(const QImage &bitmap, const QRect &r);
+
     // The part of the band under a control point (None when there is no selection).
     TSelectionHandle HandleAt(QPointF control) const;
     TVylLayer *BandLayer() const { return m_band; }

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 TImageSelectionCommands::TImageSelectionCommands(TVylImgView &view, TImageViewCommands &viewCommands,
@@ -133,7 +134,10 @@ bool TImageSelectionCommands::InsertIntoEditor(const QImage &image, bool fitWidt
         // Shown no wider than the text area (at the editor's zoom); the pixels are kept,
         // so the picture can be enlarged again without loss.
         const double zoom = m_editor->Zoom() > 0 ? m_editor->Zoom() / 100.0 : 1.0;
-        const double room = (m_editor->viewport()->width() - 2 * m_editor->document()->documentMargin() - 2) / zoom;
+        // The picture may bring the scroll bar up: its width is kept free.
+        const int bar = m_editor->verticalScrollBar()->isVisible() ? 0 : m_editor->verticalScrollBar()->sizeHint().width();
+        const double room =
+            (m_editor->viewport()->width() - bar - 2 * m_editor->document()->documentMargin() - 2) / zoom;
         if (room > 16 && image.width() > room)
             points = QSizeF(TextFormat::PixelsToPoints(room), TextFormat::PixelsToPoints(room * image.height() / image.width()));
     }
@@ -160,7 +164,7 @@ void TImageSelectionCommands::actCopyImage2EditorExecute()
         Beep();
         return;
     }
-    InsertIntoEditor(m_view.Bitmap(), true);
+    InsertIntoEditor(TImageSelection::OpaqueCopy(m_view.Bitmap(), m_view.Bitmap().rect()), true);
 }
 
 void TImageSelectionCommands::ShowSelectionWindow()

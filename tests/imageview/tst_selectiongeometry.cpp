@@ -2,6 +2,8 @@
 // handles move it, the whole pixels inside it, and the handle under the pointer.
 #include "imageview/selectiongeometry.h"
 
+#include "testenv.h"
+
 #include <QTest>
 
 Q_DECLARE_METATYPE(TSelectionHandle)
@@ -105,5 +107,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSelectionGeometry)
+QUILLORA_TEST_MAIN(TestSelectionGeometry)
 #include "tst_selectiongeometry.moc"

@@ -165,5 +165,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTextLines)
+QUILLORA_TEST_MAIN(TestTextLines)
 #include "tst_textlines.moc"

@@ -76,8 +76,8 @@ private slots:
 
         // Closed and opened again: a new window with the last image.
         QSignalSpy gone(viewer, &QObject::destroyed);
-        viewer->close();
-        QVERIFY(gone.wait(2000) || gone.count() == 1);
+        QVERIFY(viewer->close());
+        QTRY_COMPARE(gone.count(), 1);
         QVERIFY(!TVylViewerForm::Instance());
         TVylViewerForm *again = openViewer(w);
         QVERIFY(again);
@@ -177,5 +177,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestExtraImageWindow)
+QUILLORA_TEST_MAIN(TestExtraImageWindow)
 #include "tst_extraimagewindow.moc"

@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(sel.SelectionRect().toRect(), expected);
         QImage copied;
         QVERIFY(sel.GetSelectionBitmap(copied));
-        QCOMPARE(copied, view->Bitmap().copy(expected));
+        QCOMPARE(copied.convertToFormat(QImage::Format_ARGB32), view->Bitmap().copy(expected));
         // The rubber band is drawn over the picture, in front of every other layer.
         QCOMPARE(view->Layers().IndexOf(sel.BandLayer()), view->Layers().Count() - 1);
     }
@@ -288,5 +288,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestImageSelection)
+QUILLORA_TEST_MAIN(TestImageSelection)
 #include "tst_imageselection.moc"

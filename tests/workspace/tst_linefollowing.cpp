@@ -211,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLineFollowing)
+QUILLORA_TEST_MAIN(TestLineFollowing)
 #include "tst_linefollowing.moc"
