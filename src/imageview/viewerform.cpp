@@ -4,6 +4,7 @@
 #include "common/filedialogs.h"
 #include "common/messagebox.h"
 #include "imageview/imagelist.h"
+#include "imageview/imageformats.h"
 #include "imageview/imgview.h"
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
@@ -139,14 +140,7 @@ void TVylViewerForm::closeEvent(QCloseEvent *event)
 bool TVylViewerForm::LoadFile(const QString &file)
 {
     if (!QFileInfo(file).isFile()) {
-        QString text = _("Cannot load image %s.\n%s");
-        const int first = text.indexOf(QLatin1String("%s"));
-        if (first >= 0)
-            text.replace(first, 2, file);
-        const int second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + int(file.size()));
-        if (second >= 0)
-            text.replace(second, 2, _("It doesn't exist or the filename contains multibyte unicode characters!"));
-        ShowMessage(text, _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, this);
+        ShowMessage(MissingImageText(file), _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, this);
         return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,5 +1,6 @@
 #include "workspace/imagepanecommands.h"
 
+#include "imageview/imageformats.h"
 #include "imageview/imgview.h"
 #include "common/translator.h"
 #include "imageview/selectioncommands.h"
@@ -136,14 +137,7 @@ bool ImagePaneCommands::IsImageFileName(const QString &file)
 bool ImagePaneCommands::OpenImageFile(const QString &file, int page)
 {
     if (!QFileInfo(file).isFile()) {
-        QString text = _("Cannot load image %s.\n%s");
-        const int first = text.indexOf(QLatin1String("%s"));
-        if (first >= 0)
-            text.replace(first, 2, file);
-        const int second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + int(file.size()));
-        if (second >= 0)
-            text.replace(second, 2, _("It doesn't exist or the filename contains multibyte unicode characters!"));
-        ShowMessage(text, _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+        ShowMessage(MissingImageText(file), _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
         return false;
     }
     if (!m_texts.PrepareTextForImage(file)) {
