@@ -104,9 +104,13 @@ bool TImageFollower::EditorKeyDown(QKeyEvent *event)
         case Qt::Key_End: m_view.ScrollToBottom(); return true;
         case Qt::Key_Left: m_view.ScrollLeft(); return true;
         case Qt::Key_Right: m_view.ScrollRight(); return true;
-        case Qt::Key_Up: m_view.ScrollUp(); return true;
+        case Qt::Key_Up:
+            if (!LineStep(-1))
+                m_view.ScrollUp();
+            return true;
         case Qt::Key_Down:
-            ScrollWithBand(m_settings.NumPixels2Move(), [this] { m_view.ScrollDown(); });
+            if (!LineStep(1))
+                ScrollWithBand(m_settings.NumPixels2Move(), [this] { m_view.ScrollDown(); });
             return true;
         case Qt::Key_Plus:
         case Qt::Key_Minus:
@@ -131,7 +135,7 @@ bool TImageFollower::EditorKeyDown(QKeyEvent *event)
     }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier && m_settings.MoveOnEnter()) {
         const int n = m_settings.NumPixels2Move();
-        if (n != 0)
+        if (!LineStep(1) && n != 0)
             ScrollWithBand(n, [this, n] { m_view.ScrollBy(0, n); });
     }
     return false;
@@ -146,11 +150,11 @@ void TImageFollower::EditorSelectionChange()
     const int k = m_lastKey;
     const bool navigation = k == 0 || k == 13 || (k >= 33 && k <= 40);
     if (line > m_lastCaretLine && !navigation && k != 8) {
-        if (n != 0)
+        if (!LineStep(1) && n != 0)
             m_view.ScrollBy(0, n);
     } else if (line < m_lastCaretLine && !navigation) {
         // Deleting back over a wrap moves the picture back.
-        if (n != 0)
+        if (!LineStep(-1) && n != 0)
             m_view.ScrollBy(0, -n);
     }
     m_lastCaretLine = line;

@@ -26,6 +26,9 @@ public:
     // Ctrl+Alt with keypad plus or minus: the window's zoom step (true zooms in), so the
     // zoom box follows.
     void SetZoomStep(std::function<void(bool)> step) { m_zoomStep = std::move(step); }
+    // Steps to the next (+1) or previous (-1) text line of the page; answers false where
+    // it did not (then the fixed step of NumPixels2Move applies).
+    void SetLineStep(std::function<bool(int)> step) { m_lineStep = std::move(step); }
 
     // Records the caret's display line and forgets the last key, so that the next
     // selection change does not move the picture (after the options, a zoom change of
@@ -45,12 +48,14 @@ private:
     void EditorSelectionChange();
     // Scrolls the picture down by n (it moves up) and moves the band by what it could not.
     void ScrollWithBand(int n, const std::function<void()> &scroll);
+    bool LineStep(int direction) { return m_lineStep && m_lineStep(direction); }
 
     TVylRichEdit &m_editor;
     TVylImgView &m_view;
     const TSettingsManager &m_settings;
     std::function<bool()> m_typingAidActive;
     std::function<void(bool)> m_zoomStep;
+    std::function<bool(int)> m_lineStep;
     int m_lastKey = 0;
     int m_lastCaretLine = 0;
 };

@@ -43,6 +43,8 @@ const QStringList &ReadableImageExtensions();
 
 // The translated text of the "Open Image" box for an error (PngError puts detail in %s).
 QString ImageLoadErrorText(ImageLoadError error, const QString &detail);
+// "Cannot load image <file>.\n<reason>" for an image file that does not exist.
+QString MissingImageText(const QString &file);
 
 // A short English name of the reader ("TIFF", "Photoshop", ...); empty for nullptr.
 QString ImageFormatName(const ImageFormatHandler *handler);

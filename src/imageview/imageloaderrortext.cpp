@@ -32,3 +32,16 @@ QString ImageLoadErrorText(ImageLoadError error, const QString &detail)
     }
     return QString();
 }
+
+QString MissingImageText(const QString &file)
+{
+    // The catalogue's text has two %s places: the file, then the reason.
+    QString text = _("Cannot load image %s.\n%s");
+    const int first = text.indexOf(QLatin1String("%s"));
+    if (first >= 0)
+        text.replace(first, 2, file);
+    const int second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + int(file.size()));
+    if (second >= 0)
+        text.replace(second, 2, _("It doesn't exist or the filename contains multibyte unicode characters!"));
+    return text;
+}

@@ -224,6 +224,12 @@ bool TImagePrefetcher::WaitUntilIdle(int msecs) const
     return m_done.wait_for(lock, std::chrono::milliseconds(msecs), [this] { return Idle(); });
 }
 
+void TImagePrefetcher::SetOnDecoded(std::function<void(const TImagePageKey &, const QImage &)> f)
+{
+    std::lock_guard lock(m_mutex);
+    m_onDecoded = std::move(f);
+}
+
 void TImagePrefetcher::Run()
 {
     std::unique_lock lock(m_mutex);
@@ -242,6 +248,7 @@ void TImagePrefetcher::Run()
         const TImagePageKey key = m_wanted[next];
         m_inFlight = key;
         ++m_decodesStarted;
+        const auto onDecoded = m_onDecoded;
         lock.unlock();
 
         // The stamp is taken before reading and compared after it: a file that changed
@@ -257,6 +264,8 @@ void TImagePrefetcher::Run()
                 entry.Page.PageCount = entry.Page.Handler ? result.pageCount : 1;
             }
         }
+        if (ok && onDecoded)
+            onDecoded(key, entry.Page.Image);
 
         lock.lock();
         m_inFlight.reset();

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -75,6 +76,10 @@ public:
     // Drops every decoded page and the request.
     void Clear();
 
+    // Runs on the worker thread after each successful decode (work that wants the
+    // neighbour's pixels early, such as finding its text lines).
+    void SetOnDecoded(std::function<void(const TImagePageKey &, const QImage &)> f);
+
     // Off: requests are ignored and Take() finds nothing.
     void SetEnabled(bool enabled);
     bool Enabled() const;
@@ -118,4 +123,5 @@ private:
     std::optional<TImagePageKey> m_inFlight;
     int m_decodesStarted = 0;
     int m_pagesHandedOut = 0;
+    std::function<void(const TImagePageKey &, const QImage &)> m_onDecoded;
 };

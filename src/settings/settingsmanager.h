@@ -177,6 +177,14 @@ public:
     void SetMoveOnWrap(bool on);
     int NumPixels2Move() const { return m_numPixels2Move; }
     void SetNumPixels2Move(int pixels);
+    // Enter and wraps move the image to the next text line found on the page.
+    QUILLORA_SCOPED_FLAG(FollowTextLines)
+    // The extra image window's image, kept with its placement in section ImageViewer.
+    QString ViewerCurrentImage() const { return m_storage.readString(QStringLiteral("ImageViewer\\CurrentImage")); }
+    void SetViewerCurrentImage(const QString &path)
+    {
+        m_storage.writeString(QStringLiteral("ImageViewer\\CurrentImage"), path);
+    }
     QUILLORA_SCOPED_FLAG(ImageHighlighterVisible)
     QUILLORA_SCOPED_INT(ImageHighlighterOffset, 0)
     QUILLORA_SCOPED_INT(ImageHighlighterStartOffset, 0)

@@ -62,8 +62,9 @@ void TEditCommands::UpdatePasteCommands()
 
 void TEditCommands::UpdateCopyCommand()
 {
-    if (m_imageSide && m_imageSide->CanCopySelection()) {
-        m_copy->setEnabled(true);
+    // While Copy works on the image it follows the image selection alone.
+    if (m_imageSide && m_imageSide->ImageCopyActive()) {
+        m_copy->setEnabled(m_imageSide->CanCopySelection());
         return;
     }
     m_copy->setEnabled(m_editor && m_editor->textCursor().hasSelection());
@@ -98,7 +99,7 @@ void TEditCommands::EditCut1Execute()
 
 void TEditCommands::actEditCopyExecute()
 {
-    if (m_imageSide && m_imageSide->CanCopySelection()) {
+    if (m_imageSide && m_imageSide->ImageCopyActive()) {
         m_imageSide->CopySelection();
         return;
     }

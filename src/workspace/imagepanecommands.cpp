@@ -1,8 +1,10 @@
 #include "workspace/imagepanecommands.h"
 
 #include "acquisition/pdfpagenames.h"
+#include "imageview/imageformats.h"
 #include "imageview/imgview.h"
 #include "common/translator.h"
+#include "imageview/selectioncommands.h"
 #include "settings/settingsmanager.h"
 #include "common/fileutil.h"
 #include "common/messagebox.h"
@@ -104,6 +106,22 @@ int ImagePaneCommands::CurrentIndex() const
     return m_list.IndexOf(CurrentEntry());
 }
 
+bool ImagePaneCommands::ImageCopyActive() const
+{
+    return m_selection && m_selection->ImageCopyActive();
+}
+
+bool ImagePaneCommands::CanCopySelection() const
+{
+    return m_selection && m_selection->CanCopySelection();
+}
+
+void ImagePaneCommands::CopySelection()
+{
+    if (m_selection)
+        m_selection->CopySelection();
+}
+
 void ImagePaneCommands::Beep()
 {
     QApplication::beep();
@@ -120,14 +138,7 @@ bool ImagePaneCommands::IsImageFileName(const QString &file)
 bool ImagePaneCommands::OpenImageFile(const QString &file, int page)
 {
     if (!QFileInfo(file).isFile()) {
-        QString text = _("Cannot load image %s.\n%s");
-        const int first = text.indexOf(QLatin1String("%s"));
-        if (first >= 0)
-            text.replace(first, 2, file);
-        const int second = text.indexOf(QLatin1String("%s"), first < 0 ? 0 : first + int(file.size()));
-        if (second >= 0)
-            text.replace(second, 2, _("It doesn't exist or the filename contains multibyte unicode characters!"));
-        ShowMessage(text, _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+        ShowMessage(MissingImageText(file), _("Error loading image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
         return false;
     }
     if (!m_texts.PrepareTextForImage(file)) {

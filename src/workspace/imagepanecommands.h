@@ -17,6 +17,7 @@
 class QAction;
 class QLabel;
 class QWidget;
+class TImageSelectionCommands;
 class TSettingsManager;
 class TVylImgView;
 class TextDocuments;
@@ -64,9 +65,15 @@ public:
     // Converts pdf entries into page images; without one a pdf entry is refused.
     void SetPdfEntryHandler(TPdfEntryHandler *handler) { m_pdf = handler; }
 
+    // The image selection that Copy takes while the view has the focus in select mode.
+    void SetImageSelection(TImageSelectionCommands *selection) { m_selection = selection; }
+
     // TImageSide
     bool OpenImageByPath(const QString &path) override;
     void OpenRememberedImage(const QString &path, int page) override;
+    bool ImageCopyActive() const override;
+    bool CanCopySelection() const override;
+    void CopySelection() override;
 
     // The current entry: LastPictFile and the view's page.
     QString CurrentEntry() const;
@@ -133,4 +140,5 @@ private:
     std::function<void()> m_insertAutotext;
     std::function<void()> m_storeHighlighter;
     std::function<bool()> m_scrollLock;
+    TImageSelectionCommands *m_selection = nullptr;
 };

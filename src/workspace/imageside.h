@@ -11,6 +11,8 @@ public:
     virtual bool OpenImageByPath(const QString &path) = 0;
     // Reopens the image of the last session at the given page.
     virtual void OpenRememberedImage(const QString &path, int page) = 0;
+    // The view has the focus and is in selection mode: Copy works on the image.
+    virtual bool ImageCopyActive() const { return false; }
     // The view has the focus, is in selection mode and has a selection.
     virtual bool CanCopySelection() const { return false; }
     virtual void CopySelection() {}

@@ -10,6 +10,9 @@
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
 #include "common/translator.h"
+#include "imageview/linefollower.h"
+#include "imageview/selectioncommands.h"
+#include "imageview/viewerform.h"
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
 #include "settings/settingsmanager.h"
@@ -59,6 +62,7 @@ static void InitIcons()
 
 namespace {
 const QString MainSection = QStringLiteral("TMainForm");
+const QString ViewerSection = QStringLiteral("ImageViewer");
 const QString DefaultFontSection = QStringLiteral("TMainForm\\JvPanel_RE_FontStore_Font");
 const QString EditorPaneColorKey = QStringLiteral("TMainForm\\JvPanel_RE_FontStore_Color");
 const QString ImgViewColorKey = QStringLiteral("TMainForm\\ImgView_Color");
@@ -302,6 +306,25 @@ void TMainForm::CreateControllers()
         UpdateFormattingControls();
         UpdateTitle();
     });
+    // Image selections: copied, inserted into the text or shown in a window of their own.
+    m_selectionCommands = new TImageSelectionCommands(*m_imgView, *m_viewCommands, *m_editor, this);
+    for (QAction *action : m_selectionCommands->Actions())
+        m_actions->Adopt(action);
+    m_selectionCommands->FillImageMenu(m_viewCommands->pmImage(), Action(QStringLiteral("actEditCopy")));
+    m_imageCommands->SetImageSelection(m_selectionCommands);
+    connect(m_selectionCommands, &TImageSelectionCommands::CopyStateChanged, m_editCommands,
+            &TEditCommands::UpdateCopyCommand);
+    connect(m_actions->Create(QStringLiteral("actViewExtraImageWin"), "Extra image window"), &QAction::triggered,
+            this, &TMainForm::actViewExtraImageWinExecute);
+
+    // The image follows the text lines found on the page (made after the image commands,
+    // so that their prefetcher stops before this goes).
+    m_lineFollower = new TTextLineFollower(*m_imgView, *m_settings, this);
+    m_actions->Adopt(m_lineFollower->actFollowTextLines());
+    m_lineFollower->SetMoveMode([this] { return m_viewCommands->ImageMouseMode() == TImageMouseMode::Move; });
+    m_follower->SetLineStep([this](int direction) { return m_lineFollower->Step(direction); });
+    m_imageCommands->Prefetcher().SetOnDecoded(
+        [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -347,6 +370,7 @@ void TMainForm::CreateMenus()
     add(m_editMenu, "actEditPasteSpecial");
     add(m_editMenu, "EditDelete1");
     add(m_editMenu, "EditSelectAll1");
+    add(m_editMenu, "actPasteImgSelection");
     m_editMenu->addSeparator();
     add(m_editMenu, "FindTextActn");
     add(m_editMenu, "ReplaceTextActn");
@@ -366,6 +390,7 @@ void TMainForm::CreateMenus()
     viewMenu->addAction(m_paragraphs->actShowEditorRuler());
     viewMenu->addAction(m_layout->actToggleViewToolbars());
     viewMenu->addAction(m_highlighter->actShowImageRuler());
+    add(viewMenu, "actViewExtraImageWin");
 
     m_imageMenu = bar->addMenu(QString());
     m_imageMenu->setObjectName(QStringLiteral("ImageMenu"));
@@ -374,6 +399,7 @@ void TMainForm::CreateMenus()
     m_viewCommands->FillImageMenu(m_imageMenu);
     m_imageMenu->addSeparator();
     m_imageMenu->addMenu(m_pdfExtraction->Menu());
+    m_lineFollower->AddToMenu(m_imageMenu);
 
     m_formatMenu = bar->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -410,6 +436,7 @@ void TMainForm::CreateMenus()
     add(m_editPopup, "actEditCopy");
     add(m_editPopup, "actEditPaste");
     add(m_editPopup, "EditDelete1");
+    add(m_editPopup, "actPasteImgSelection");
     m_editPopup->addSeparator();
     add(m_editPopup, "EditSelectAll1");
     m_editPopup->addSeparator();
@@ -813,6 +840,9 @@ void TMainForm::FormDestroy()
     if (m_terminating)
         m_recovery->WriteNow();
     m_recovery->Finish(m_terminating);
+    // The extra image window stores its placement and goes with the main window.
+    if (TVylViewerForm *viewer = TVylViewerForm::Instance())
+        viewer->close();
     m_highlighter->StoreHighlighterSettings();
     // 4.
     if (m_settings->RememberTextZoom())
@@ -829,6 +859,23 @@ void TMainForm::FormDestroy()
     if (!m_storage->flush())
         ShowMessage(_("The settings could not be written to %1:").arg(m_storage->fileName()) + QLatin1Char('\n') +
                     m_storage->errorString());
+}
+
+void TMainForm::actViewExtraImageWinExecute()
+{
+    TVylViewerForm *viewer = TVylViewerForm::Instance();
+    if (!viewer) {
+        // No owner: the window has its own taskbar entry and is placed and minimised alone.
+        viewer = new TVylViewerForm(*m_settings);
+        viewer->setWindowIcon(windowIcon());
+        WindowPlacement placement;
+        if (placement.Read(*m_storage, ViewerSection))
+            WindowStorage::Apply(viewer, placement);
+        viewer->SetOnClose([this](TVylViewerForm *v) { WindowStorage::Capture(v).Write(*m_storage, ViewerSection); });
+    }
+    viewer->show();
+    viewer->raise();
+    viewer->activateWindow();
 }
 
 void TMainForm::FileCloseActnExecute()

@@ -36,6 +36,8 @@ class ImagePaneCommands;
 class PdfExtraction;
 class ScanCommands;
 class TImageViewCommands;
+class TImageSelectionCommands;
+class TTextLineFollower;
 class TImageSide;
 class TImgViewSettingsAdapter;
 class TSettingsManager;
@@ -66,6 +68,8 @@ public:
     TEditCommands &EditCommands() const { return *m_editCommands; }
     THighlighterCommands &Highlighter() const { return *m_highlighter; }
     TImageFollower &ImageFollower() const { return *m_follower; }
+    TImageSelectionCommands &SelectionCommands() const { return *m_selectionCommands; }
+    TTextLineFollower &LineFollower() const { return *m_lineFollower; }
     TActionManager &Actions() const { return *m_actions; }
     ImagePaneCommands &ImageCommands() const { return *m_imageCommands; }
     TImageViewCommands &ViewCommands() const { return *m_viewCommands; }
@@ -144,6 +148,8 @@ private:
     void EditorChange();
     void EditorContextPopup(const QPoint &pos);
     void FileCloseActnExecute();
+    // "Extra image window": creates the one extra image window when needed and shows it.
+    void actViewExtraImageWinExecute();
     void AppEventsFocusChanged(QWidget *old, QWidget *now);
     void CommitDataRequest(QSessionManager &manager);
     // The text side of closing: saves or asks; false refuses.
@@ -171,6 +177,8 @@ private:
     QuickTextCommands *m_quickTexts = nullptr;
     TWindowLayout *m_layout = nullptr;
     TParagraphCommands *m_paragraphs = nullptr;
+    TImageSelectionCommands *m_selectionCommands = nullptr;
+    TTextLineFollower *m_lineFollower = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;

@@ -1,0 +1,201 @@
+#include "imageview/linefollower.h"
+
+#include "common/actionmanager.h"
+#include "imageview/highlighterband.h"
+#include "imageview/imageprefetch.h"
+#include "imageview/imgview.h"
+#include "settings/settingsmanager.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <cmath>
+
+namespace {
+qint64 FileStamp(const QString &file)
+{
+    return file.isEmpty() ? 0 : QFileInfo(file).lastModified().toMSecsSinceEpoch();
+}
+}
+
+TTextLineFollower::TTextLineFollower(TVylImgView &view, TSettingsManager &settings, QObject *parent)
+    : QObject(parent), m_view(view), m_settings(settings)
+{
+    m_action = new QAction(qobject_cast<QWidget *>(parent) ? parent : &view);
+    m_action->setObjectName(QStringLiteral("actFollowTextLines"));
+    m_action->setProperty("Category", QStringLiteral("Image"));
+    TActionManager::SetTexts(m_action, "Follow text lines",
+                             "Enter and line wraps move the image to the next text line found on the page");
+    m_action->setCheckable(true);
+    m_action->setChecked(settings.FollowTextLines());
+    connect(m_action, &QAction::triggered, this, [this](bool on) { SetEnabled(on); });
+
+    m_finder.SetOnReady([this](const TTextLineKey &) {
+        QMetaObject::invokeMethod(this, [this] { emit LinesReady(); }, Qt::QueuedConnection);
+    });
+    connect(&view, &TVylImgView::ImageLoaded, this, [this] {
+        if (Enabled())
+            RequestCurrent();
+    });
+    connect(&view, &TVylCustomImgView32::MousePressed, this, &TTextLineFollower::ViewMousePressed);
+    connect(&view, &TVylCustomImgView32::MouseReleased, this, &TTextLineFollower::ViewMouseReleased);
+}
+
+TTextLineFollower::~TTextLineFollower() = default;
+
+void TTextLineFollower::AddToMenu(QMenu *menu)
+{
+    menu->addAction(m_action);
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_action->setChecked(Enabled()); });
+}
+
+bool TTextLineFollower::Enabled() const
+{
+    return m_settings.FollowTextLines();
+}
+
+void TTextLineFollower::SetEnabled(bool on)
+{
+    if (on != m_settings.FollowTextLines())
+        m_settings.SetFollowTextLines(on);
+    m_action->setChecked(on);
+    if (on)
+        RequestCurrent();
+}
+
+TTextLineKey TTextLineFollower::CurrentKey() const
+{
+    TTextLineKey key;
+    key.File = m_view.FileName();
+    key.Page = m_view.CurrentPage();
+    key.Rotation = static_cast<int>(m_view.Rotation());
+    key.Inverted = m_view.Inverted();
+    // A picture without a file is told apart by the bitmap's generation.
+    key.Stamp = key.File.isEmpty() ? static_cast<qint64>(m_view.BitmapGeneration()) : FileStamp(key.File);
+    return key;
+}
+
+void TTextLineFollower::RequestCurrent()
+{
+    if (!m_view.BitmapEmpty())
+        m_finder.Request(CurrentKey(), m_view.Bitmap(), true);
+}
+
+std::optional<QList<TTextLine>> TTextLineFollower::CurrentLines()
+{
+    if (m_view.BitmapEmpty())
+        return std::nullopt;
+    const TTextLineKey key = CurrentKey();
+    std::optional<QList<TTextLine>> lines = m_finder.Lines(key);
+    if (!lines)
+        m_finder.Request(key, m_view.Bitmap(), true);
+    return lines;
+}
+
+void TTextLineFollower::NeighbourDecoded(const TImagePageKey &page, const QImage &image)
+{
+    if (!m_settings.FollowTextLines())
+        return;
+    // As a new image starts: unturned and not inverted (other settings find their lines
+    // when the page is shown).
+    TTextLineKey key;
+    key.File = page.File;
+    key.Page = page.Page;
+    key.Stamp = FileStamp(page.File);
+    m_finder.Request(key, image, false);
+}
+
+bool TTextLineFollower::Step(int direction)
+{
+    if (!Enabled())
+        return false;
+    const std::optional<QList<TTextLine>> lines = CurrentLines();
+    if (!lines || lines->isEmpty())
+        return false;
+    const TLayerPaintContext c = m_view.PaintContext();
+    if (c.Scale <= 0)
+        return false;
+    const THighlighterBand &band = m_view.Highlighter();
+    const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
+    const double height = band.Visible() ? band.Height() : 0;
+    const double centre = (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
+    const int next = NextTextLine(*lines, centre, direction);
+    if (next < 0)
+        return false;
+    PlaceBandOnLine(lines->at(next));
+    return true;
+}
+
+void TTextLineFollower::PlaceBandOnLine(const TTextLine &line)
+{
+    TLayerPaintContext c = m_view.PaintContext();
+    const double s = c.Scale;
+    if (s <= 0)
+        return;
+    // A little room above the ascenders and below the descenders.
+    const double pad = std::max(2.0, line.Box.height() * 0.15);
+    const double top = line.Box.top() - pad;
+    const double bottom = line.Box.bottom() + 1 + pad;
+    THighlighterBand &band = m_view.Highlighter();
+    const bool visible = band.Visible();
+    if (visible)
+        m_view.SetRulerHeight(std::min<int>(int(std::ceil((bottom - top) * s)), c.Viewport.height()));
+    const int offset = visible ? band.Offset() : band.StoredOffset();
+    const double lineTop = c.Offset.y() + top * s - c.Viewport.top();
+    m_view.ScrollBy(0, int(std::lround(lineTop - offset)));
+    // Where the picture cannot scroll that far, the band goes to the line.
+    c = m_view.PaintContext();
+    const double after = c.Offset.y() + top * s - c.Viewport.top();
+    if (visible && std::abs(after - offset) >= 1)
+        m_view.MoveHighlighterTo(int(std::lround(after)));
+}
+
+int TTextLineFollower::LineAt(QPointF control)
+{
+    const std::optional<QList<TTextLine>> lines = CurrentLines();
+    if (!lines)
+        return -1;
+    const TLayerPaintContext c = m_view.PaintContext();
+    if (c.Scale <= 0)
+        return -1;
+    const QPointF p((control.x() - c.Offset.x()) / c.Scale, (control.y() - c.Offset.y()) / c.Scale);
+    int best = -1;
+    double bestDistance = 0;
+    for (int i = 0; i < lines->size(); ++i) {
+        const TTextLine &l = lines->at(i);
+        if (p.y() < l.Box.top() || p.y() > l.Box.bottom() + 1)
+            continue;
+        // Of overlapping boxes (a skewed page), the line whose baseline is nearest below.
+        const double d = std::abs(l.BaselineAt(p.x()) - l.Box.height() / 3.0 - p.y());
+        if (best < 0 || d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+void TTextLineFollower::ViewMousePressed(QMouseEvent *event)
+{
+    m_press.reset();
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ControlModifier))
+        m_press = event->position();
+}
+
+void TTextLineFollower::ViewMouseReleased(QMouseEvent *event)
+{
+    const std::optional<QPointF> press = m_press;
+    m_press.reset();
+    if (!press || event->button() != Qt::LeftButton || !Enabled() || (m_moveMode && !m_moveMode()))
+        return;
+    // A click, not a drag: the pointer stayed where it was pressed.
+    if ((event->position() - *press).manhattanLength() > 3)
+        return;
+    const int index = LineAt(event->position());
+    if (index < 0)
+        return;
+    if (const std::optional<QList<TTextLine>> lines = CurrentLines())
+        PlaceBandOnLine(lines->at(index));
+}

@@ -1,0 +1,67 @@
+// "Follow text lines": the image follows the lines found on the page instead of moving by
+// a fixed number of pixels. At Enter, at a wrap and with Ctrl+Alt+Up/Down the picture
+// scrolls so that the highlighter band sits on the next (or previous) line, and the band
+// takes the line's height; a click on a line (move mode, no drag) puts the band on it.
+// Where no lines are known the caller keeps its fixed step.
+#pragma once
+
+#include "imageview/textlinefinder.h"
+
+#include <QObject>
+#include <QPointF>
+
+class QAction;
+class QMenu;
+class QMouseEvent;
+class TSettingsManager;
+class TVylImgView;
+struct TImagePageKey;
+
+class TTextLineFollower : public QObject
+{
+    Q_OBJECT
+public:
+    TTextLineFollower(TVylImgView &view, TSettingsManager &settings, QObject *parent = nullptr);
+    ~TTextLineFollower() override;
+
+    // The check item "Follow text lines" (parent owns it).
+    QAction *actFollowTextLines() const { return m_action; }
+    // Adds the check item to a menu, whose opening brings its check mark in line.
+    void AddToMenu(QMenu *menu);
+    TTextLineFinder &Finder() { return m_finder; }
+
+    bool Enabled() const;
+    void SetEnabled(bool on);
+    // Whether the view is in move mode (a click puts the band on a line only then).
+    void SetMoveMode(std::function<bool()> f) { m_moveMode = std::move(f); }
+
+    // The key of the picture the view shows now.
+    TTextLineKey CurrentKey() const;
+    // The shown picture's lines when known; asks for them otherwise.
+    std::optional<QList<TTextLine>> CurrentLines();
+    // Moves to the next (+1) or previous (-1) line; false when the option is off, no lines
+    // are known or there is no line that way (the caller then uses its fixed step).
+    bool Step(int direction);
+    // Puts the band on a line of the shown picture.
+    void PlaceBandOnLine(const TTextLine &line);
+    // The line under a control point, -1 when none.
+    int LineAt(QPointF control);
+    // A page the prefetcher decoded (any thread): its lines are found ahead.
+    void NeighbourDecoded(const TImagePageKey &page, const QImage &image);
+
+signals:
+    // The lines of a page became known.
+    void LinesReady();
+
+private:
+    void ViewMousePressed(QMouseEvent *event);
+    void ViewMouseReleased(QMouseEvent *event);
+    void RequestCurrent();
+
+    TVylImgView &m_view;
+    TSettingsManager &m_settings;
+    TTextLineFinder m_finder;
+    QAction *m_action = nullptr;
+    std::function<bool()> m_moveMode;
+    std::optional<QPointF> m_press;
+};
