@@ -30,6 +30,7 @@ TTextLineFollower::TTextLineFollower(TVylImgView &view, TSettingsManager &settin
                              "Enter and line wraps move the image to the next text line found on the page");
     m_action->setCheckable(true);
     m_action->setChecked(settings.FollowTextLines());
+    m_followLines = settings.FollowTextLines();
     connect(m_action, &QAction::triggered, this, [this](bool on) { SetEnabled(on); });
 
     m_finder.SetOnReady([this](const TTextLineKey &) {
@@ -53,13 +54,16 @@ void TTextLineFollower::AddToMenu(QMenu *menu)
 
 bool TTextLineFollower::Enabled() const
 {
-    return m_settings.FollowTextLines();
+    const bool on = m_settings.FollowTextLines();
+    m_followLines = on;
+    return on;
 }
 
 void TTextLineFollower::SetEnabled(bool on)
 {
     if (on != m_settings.FollowTextLines())
         m_settings.SetFollowTextLines(on);
+    m_followLines = on;
     m_action->setChecked(on);
     if (on)
         RequestCurrent();
@@ -96,7 +100,9 @@ std::optional<QList<TTextLine>> TTextLineFollower::CurrentLines()
 
 void TTextLineFollower::NeighbourDecoded(const TImagePageKey &page, const QImage &image)
 {
-    if (!m_settings.FollowTextLines())
+    // Called on the decoding thread: the settings belong to the interface thread (and
+    // may already be gone while the window closes), so the flag is read from its copy.
+    if (!m_followLines)
         return;
     // As a new image starts: unturned and not inverted (other settings find their lines
     // when the page is shown).

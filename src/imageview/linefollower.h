@@ -5,6 +5,8 @@
 // Where no lines are known the caller keeps its fixed step.
 #pragma once
 
+#include <atomic>
+
 #include "imageview/textlinefinder.h"
 
 #include <QObject>
@@ -60,6 +62,8 @@ private:
 
     TVylImgView &m_view;
     TSettingsManager &m_settings;
+    // The setting as the decoding thread may read it.
+    mutable std::atomic<bool> m_followLines{false};
     TTextLineFinder m_finder;
     QAction *m_action = nullptr;
     std::function<bool()> m_moveMode;
