@@ -1,6 +1,6 @@
 #include "typingaids/autoreplacetsv.h"
 
-#include "options/translator.h"
+#include "common/translator.h"
 #include "typingaids/autocorrectrules.h"
 
 #include <QStringDecoder>

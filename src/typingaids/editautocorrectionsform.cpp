@@ -2,7 +2,7 @@
 
 #include "common/filedialogs.h"
 #include "common/messagebox.h"
-#include "options/translator.h"
+#include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "typingaids/autocorrectrules.h"
 #include "typingaids/autoreplacelistmodel.h"
