@@ -39,6 +39,15 @@ QByteArray PrepareList(const QString &folder, const QByteArray &extra = QByteArr
     return ini;
 }
 
+// Shows the window on the prepared list, with Scroll Lock off whatever the keyboard says.
+TMainForm &ShowOnList(MainFormHarness &h, const QByteArray &options = QByteArray())
+{
+    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder, options));
+    TMainForm &w = h.Show();
+    w.AutoReplace().SetScrollLockState([] { return false; });
+    return w;
+}
+
 // Types text into the editor key by key; "\n" is Enter and "\t" Tab.
 void Type(QWidget *editor, const QString &text)
 {
@@ -114,9 +123,7 @@ void TestAutoCorrection::typing()
     QFETCH(QString, typed);
     QFETCH(QString, text);
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder, options));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h, options);
     Type(w.Editor(), typed);
     QCOMPARE(w.Editor()->toPlainText(), text);
     QCOMPARE(w.Editor()->textCursor().position(), text.size());
@@ -125,9 +132,7 @@ void TestAutoCorrection::typing()
 void TestAutoCorrection::caretAfterLongerReplacement()
 {
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h);
     Type(w.Editor(), "end");
     QTest::keyClick(w.Editor(), Qt::Key_Home);
     Type(w.Editor(), "abt,");
@@ -144,9 +149,7 @@ void TestAutoCorrection::caretAfterLongerReplacement()
 void TestAutoCorrection::formatKeptForTheNextCharacter()
 {
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h);
     TVylRichEdit *editor = w.Editor();
     QTextCharFormat format;
     format.setFontWeight(QFont::Bold);
@@ -169,9 +172,7 @@ void TestAutoCorrection::formatKeptForTheNextCharacter()
 void TestAutoCorrection::undoGivesBackTheWordAsTyped()
 {
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h);
     TVylRichEdit *editor = w.Editor();
     Type(editor, "teh ");
     QCOMPARE(editor->toPlainText(), "the ");
@@ -213,9 +214,7 @@ void TestAutoCorrection::scrollLockSuspends()
 void TestAutoCorrection::selectionIsNotCorrected()
 {
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h);
     Type(w.Editor(), "teh teh");
     QCOMPARE(w.Editor()->toPlainText(), "the teh");
     w.Editor()->SetSelection(6, 1);
@@ -258,9 +257,7 @@ void TestAutoCorrection::sounds()
 void TestAutoCorrection::typingAidFlagDuringRewrite()
 {
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h);
     QList<bool> flagAtChange;
     connect(w.Editor(), &QTextEdit::cursorPositionChanged, this,
             [&] { flagAtChange.append(w.Flags().TypingAid); });
@@ -296,9 +293,7 @@ void TestAutoCorrection::noStoreWarnsAndDisablesTheListEditor()
     TAutoReplaceCommands::StoreFactory() = [] { return std::unique_ptr<AutoReplaceStoreHandle>(); };
     {
         MainFormHarness h;
-        TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-        TMainForm &w = h.Show();
-        w.AutoReplace().SetScrollLockState([] { return false; });
+        TMainForm &w = ShowOnList(h);
         QCOMPARE(h.messages.size(), 1);
         QCOMPARE(h.messages.first().caption, "Quillora");
         QVERIFY(h.messages.first().text.startsWith("Could not load libsqlite3.so.0 which is needed for autoreplacements."));
@@ -318,9 +313,7 @@ void TestAutoCorrection::noStoreWarnsAndDisablesTheListEditor()
 void TestAutoCorrection::listEditorFromTheWindow()
 {
     MainFormHarness h;
-    TestEnv::WriteFile(h.iniPath, PrepareList(h.folder));
-    TMainForm &w = h.Show();
-    w.AutoReplace().SetScrollLockState([] { return false; });
+    TMainForm &w = ShowOnList(h);
     Type(w.Editor(), "xyzzy ");
     w.Editor()->SetSelection(0, 5);
     QTest::keyClick(w.Editor(), Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
