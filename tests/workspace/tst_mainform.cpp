@@ -401,7 +401,8 @@ private slots:
         QCOMPARE(names(w.findChild<QMenu *>("FileMenu")),
                  (QStringList{"FileNewActn", "FileOpenActn", "ImportFileActn", "FileHistoryMenu", "PictOpenActn", "-",
                               "FileSaveActn", "FileSaveAsActn", "ExportFileActn", "-", "FileCloseTextFileActn",
-                              "FileCloseImageFileActn", "-", "FileCloseActn"}));
+                              "FileCloseImageFileActn", "-", "GetTwainImage", "GetTwainSource", "-",
+                              "FileCloseActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("EditMenu")),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste",
                               "actEditPasteSpecial", "EditDelete1", "EditSelectAll1", "-", "FindTextActn",
