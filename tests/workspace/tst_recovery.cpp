@@ -48,6 +48,15 @@ void SetFileTime(const QString &path, const QDateTime &time)
     QCOMPARE(::utime(QFile::encodeName(path).constData(), &times), 0);
 }
 
+// The window's last text: page.rtf holding "Start", in the harness's folder.
+QString StartWithText(MainFormHarness &h)
+{
+    const QString text = h.folder + QStringLiteral("/page.rtf");
+    TestEnv::WriteFile(text, "{\\rtf1\\ansi Start}");
+    TestEnv::WriteFile(h.iniPath, QStringLiteral("[TMainForm]\nLastEditFile=%1\n").arg(text).toUtf8());
+    return text;
+}
+
 // The environment of a child run of the program: its own home, configuration and state.
 QProcessEnvironment ChildEnvironment(const QString &home)
 {
@@ -162,9 +171,7 @@ private slots:
     void copyWhileTypingGoesWithTheSave()
     {
         MainFormHarness h;
-        const QString text = h.folder + QStringLiteral("/page.rtf");
-        TestEnv::WriteFile(text, "{\\rtf1\\ansi Start}");
-        TestEnv::WriteFile(h.iniPath, QStringLiteral("[TMainForm]\nLastEditFile=%1\n").arg(text).toUtf8());
+        const QString text = StartWithText(h);
         TMainForm &w = h.Show();
         RecoveryKeeper &keeper = w.Recovery();
         const QString copy = keeper.CurrentFile();
@@ -260,9 +267,7 @@ private slots:
     void terminationKeepsTheCopyAndAsksNothing()
     {
         MainFormHarness h;
-        const QString text = h.folder + QStringLiteral("/page.rtf");
-        TestEnv::WriteFile(text, "{\\rtf1\\ansi Start}");
-        TestEnv::WriteFile(h.iniPath, QStringLiteral("[TMainForm]\nLastEditFile=%1\n").arg(text).toUtf8());
+        const QString text = StartWithText(h);
         TMainForm &w = h.Show();
         QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
         QTest::keyClicks(w.Editor(), QStringLiteral(" typed"));
