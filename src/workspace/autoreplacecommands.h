@@ -28,6 +28,9 @@ class TAutoReplaceCommands : public QObject
 {
     Q_OBJECT
 public:
+    // True while a key the typing aids took is handed on to the editor (the same key
+    // reaches every event filter a second time then).
+    bool Forwarding() const { return m_forwarding; }
     TAutoReplaceCommands(TVylRichEdit &editor, TSettingsManager &settings, TWorkspaceFlags &flags,
                          TActionManager &actions, QWidget *window);
     ~TAutoReplaceCommands() override;

@@ -287,6 +287,7 @@ void TMainForm::CreateControllers()
     m_projects->SetSaveQuestion([this] { return SaveQuestion(); });
     m_projects->SetStoreHighlighterSettings([this] { m_highlighter->StoreHighlighterSettings(); });
     m_projects->SetFocusEditor([this] { FocusEditor(); });
+    m_projects->SetKeyHandedOn([this] { return m_autoReplace->Forwarding(); });
     m_projects->SetFlush([this] { return m_storage->flush(); });
     m_projects->SetTimeLogFolder(QFileInfo(m_storage->fileName()).absolutePath() + QStringLiteral("/imagetimes"));
     m_quickTexts = new QuickTextCommands(*m_editor, *m_settings, *m_actions, this);

@@ -495,7 +495,7 @@ bool ProjectCommands::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         m_timeLog.Input(Now());
-        if (watched != &m_editor)
+        if (watched != &m_editor || (m_keyHandedOn && m_keyHandedOn()))
             break;
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -39,6 +39,8 @@ public:
     void SetSaveQuestion(std::function<bool()> f) { m_saveQuestion = std::move(f); }
     void SetStoreHighlighterSettings(std::function<void()> f) { m_storeHighlighter = std::move(f); }
     void SetFocusEditor(std::function<void()> f) { m_focusEditor = std::move(f); }
+    // True for a key that is being handed on a second time (by the typing aids): not counted again.
+    void SetKeyHandedOn(std::function<bool()> f) { m_keyHandedOn = std::move(f); }
     // Writes the configuration file to disk.
     void SetFlush(std::function<bool()> f) { m_flush = std::move(f); }
     // The clock of the timer and of the time per image (tests set their own).
@@ -120,6 +122,7 @@ private:
     std::function<bool()> m_saveQuestion;
     std::function<void()> m_storeHighlighter;
     std::function<void()> m_focusEditor;
+    std::function<bool()> m_keyHandedOn;
     std::function<bool()> m_flush;
     std::function<QDateTime()> m_clock;
     ImageTimeLog m_timeLog;
