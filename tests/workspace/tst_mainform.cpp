@@ -405,17 +405,22 @@ private slots:
                               "FileCloseActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("EditMenu")),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste",
-                              "actEditPasteSpecial", "EditDelete1", "EditSelectAll1", "-", "FindTextActn",
-                              "ReplaceTextActn", "FindNextActn", "-", "actToggleReadOnly"}));
+                              "actEditPasteSpecial", "EditDelete1", "EditSelectAll1", "actPasteImgSelection", "-",
+                              "FindTextActn", "ReplaceTextActn", "FindNextActn", "-", "actToggleReadOnly"}));
         QCOMPARE(names(w.findChild<QMenu *>("FormatMenu")),
                  (QStringList{"CurFontActn", "-", "ToggleBoldActn", "ToggleItalicActn", "ToggleUnderlineActn",
                               "ToggleStrikeoutActn", "SuperScriptActn", "SubscriptActn", "ToggleBulletsActn", "-",
                               "AlignLeftActn", "AlignCenterActn", "AlignRightActn", "AlignJustifyActn", "-",
-                              "actDecreaseIndent", "actIncreaseIndent", "-", "ParaOptionsActn", "TabSettingsActn"}));
-        QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")), QStringList{"DefaultFontActn"});
+                              "actDecreaseIndent", "actIncreaseIndent", "-", "actSpecialCharsDlg", "ParaOptionsActn",
+                              "TabSettingsActn"}));
+        QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")),
+                 (QStringList{"DefaultFontActn", "actAutoTextDlg", "InsertFilenamActn", "-", "NewProjectActn",
+                              "ManageProjectsActn", "actToggleProjectTimer", "actStopProjectTimer",
+                              "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
-                              "-", "EditSelectAll1", "-", "actToggleReadOnly"}));
+                              "actPasteImgSelection", "-", "EditSelectAll1", "-", "actAutoTextDlg", "actAddReplacement",
+                              "actToggleReadOnly", "-", "InsertQuickTextMenu", "SetQuickTextMenu"}));
         // Every command carries a caption or a hint, and the shortcuts of the table.
         QCOMPARE(w.Action("FindNextActn")->shortcut(), QKeySequence(Qt::Key_F3));
         QCOMPARE(w.Action("actDecreaseIndent")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
