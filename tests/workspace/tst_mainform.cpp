@@ -410,11 +410,15 @@ private slots:
                  (QStringList{"CurFontActn", "-", "ToggleBoldActn", "ToggleItalicActn", "ToggleUnderlineActn",
                               "ToggleStrikeoutActn", "SuperScriptActn", "SubscriptActn", "ToggleBulletsActn", "-",
                               "AlignLeftActn", "AlignCenterActn", "AlignRightActn", "AlignJustifyActn", "-",
-                              "actDecreaseIndent", "actIncreaseIndent"}));
-        QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")), QStringList{"DefaultFontActn"});
+                              "actDecreaseIndent", "actIncreaseIndent", "-", "actSpecialCharsDlg"}));
+        QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")),
+                 (QStringList{"DefaultFontActn", "InsertFilenamActn", "-", "NewProjectActn", "ManageProjectsActn",
+                              "actToggleProjectTimer", "actStopProjectTimer", "actResetProjectTimer",
+                              "actResumeTimerWhenTyping", "actImageTimeReport"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
-                              "-", "EditSelectAll1", "-", "actToggleReadOnly"}));
+                              "-", "EditSelectAll1", "-", "actToggleReadOnly", "-", "InsertQuickTextMenu",
+                              "SetQuickTextMenu"}));
         // Every command carries a caption or a hint, and the shortcuts of the table.
         QCOMPARE(w.Action("FindNextActn")->shortcut(), QKeySequence(Qt::Key_F3));
         QCOMPARE(w.Action("actDecreaseIndent")->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D));
