@@ -320,19 +320,19 @@ void ImagePaneCommands::ShowPdfWarning()
                 _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
 }
 
-void ImagePaneCommands::GoToImageEntry(int index, bool forward, bool insertAutotext)
+bool ImagePaneCommands::GoToImageEntry(int index, bool forward, bool insertAutotext)
 {
     m_requestAutotext = insertAutotext;
     if (!PrepareImageEntry(index, !forward) || index < 0 || index >= m_list.Count()) {
         ShowCurrentInList();
-        return;
+        return false;
     }
     const QString entry = m_list.At(index);
     if (entry == CurrentEntry())
-        return;
+        return false;
     const ImageEntry split = SplitImageEntry(entry);
     if (!OpenImageFile(split.file, split.page))
-        return;
+        return false;
     if (m_settings.TwoPageImage()) {
         if (forward)
             m_view.ShowLeftPage();
@@ -343,6 +343,7 @@ void ImagePaneCommands::GoToImageEntry(int index, bool forward, bool insertAutot
         m_insertAutotext();
     if (m_focusEditor)
         m_focusEditor();
+    return true;
 }
 
 bool ImagePaneCommands::OpenImageByPath(const QString &path)
@@ -389,6 +390,18 @@ void ImagePaneCommands::ToggleLeftRightPage()
     m_view.SetIsLeftPage(m_settings.IsLeftPage());
 }
 
+void ImagePaneCommands::StepWithPageSide(int index, bool forward, bool insertAutotext, bool toggled)
+{
+    const bool wasConverting = m_pdf && m_pdf->Converting();
+    if (GoToImageEntry(index, forward, insertAutotext) || !toggled)
+        return;
+    // A pdf whose pages are being extracted now is still on its way to the screen.
+    if (m_pdf && m_pdf->Converting() && !wasConverting)
+        return;
+    // A refused step (the text could not be saved, the image not read) keeps the page side.
+    ToggleLeftRightPage();
+}
+
 void ImagePaneCommands::NextPictActnExecute()
 {
     if (m_list.Count() <= 1)
@@ -401,7 +414,7 @@ void ImagePaneCommands::NextPictActnExecute()
     ToggleLeftRightPage();
     if (DeleteAfterLastPage(i))
         return;
-    GoToImageEntry(i + 1, true, true);
+    StepWithPageSide(i + 1, true, true, true);
 }
 
 void ImagePaneCommands::PrevPictActnExecute()
@@ -414,15 +427,16 @@ void ImagePaneCommands::PrevPictActnExecute()
         return;
     }
     ToggleLeftRightPage();
-    GoToImageEntry(i - 1, false, false);
+    StepWithPageSide(i - 1, false, false, true);
 }
 
 void ImagePaneCommands::PictFileComboClick(int index)
 {
     const int current = CurrentIndex();
-    if (m_settings.HorizontalPositioningType() == 2 && current >= 0 && (index - current) % 2 != 0)
+    const bool toggled = m_settings.HorizontalPositioningType() == 2 && current >= 0 && (index - current) % 2 != 0;
+    if (toggled)
         ToggleLeftRightPage();
-    GoToImageEntry(index, true, false);
+    StepWithPageSide(index, true, false, toggled);
     if (m_focusEditor)
         m_focusEditor();
 }

@@ -80,10 +80,13 @@ public:
     int CurrentIndex() const;
     bool OpenImageFile(const QString &file, int page);
     void BuildImageList(const QString &folder);
-    void GoToImageEntry(int index, bool forward, bool insertAutotext);
+    // True when the entry's image is now shown.
+    bool GoToImageEntry(int index, bool forward, bool insertAutotext);
     static bool IsImageFileName(const QString &file);
     void UpdateImageListHint();
     void ToggleLeftRightPage();
+    // GoToImageEntry after the page side was toggled for the step; undone when the step is refused.
+    void StepWithPageSide(int index, bool forward, bool insertAutotext, bool toggled);
     // Makes the entry loadable; false stops the step (a pdf without the pdf library).
     bool PrepareImageEntry(int &index, bool backwards);
     // Deletes the page images extracted from pdf files of the list (from disk and list).

@@ -98,10 +98,12 @@ private slots:
     void failedSaveStopsWhatWouldReplaceTheText()
     {
         QFETCH(QString, action);
-        MainFormHarness h("[TMainForm]\nEachPhotoApart=1\nSaveDontAsk=1\nMakeBackup=1\n");
+        // Left and right pages alternate: a step that is refused keeps the page side too.
+        MainFormHarness h("[TMainForm]\nEachPhotoApart=1\nSaveDontAsk=1\nMakeBackup=1\nHorizontalPositioningType=2\n");
         QString dir;
         TMainForm &w = openFolder(h, &dir);
         QCOMPARE(w.Settings().LastEditFile(), dir + "/p2.rtf");
+        const bool leftPage = w.Settings().IsLeftPage();
         typeNext(QStringLiteral("first line"));
         QTest::keyClick(w.Editor(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(QFile::exists(dir + "/p2.rtf"));
@@ -133,6 +135,7 @@ private slots:
         QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("first line and the typing since"));
         QVERIFY(w.Editor()->document()->isModified());
         QCOMPARE(images.PictFileCombo()->currentIndex(), 1);
+        QCOMPARE(w.Settings().IsLeftPage(), leftPage);
         QVERIFY(w.isVisible());
     }
 
