@@ -105,8 +105,13 @@ TTabStopList::TTabStopList(QList<TextFormat::TabStop> stops)
     // The first stops by position are kept when there are too many.
     std::stable_sort(stops.begin(), stops.end(),
                      [](const TextFormat::TabStop &a, const TextFormat::TabStop &b) { return a.positionPt < b.positionPt; });
-    for (const TextFormat::TabStop &stop : stops)
-        Set(stop.positionPt, stop.alignment, stop.leader);
+    for (const TextFormat::TabStop &stop : stops) {
+        const qsizetype before = m_stops.size();
+        const int index = Set(stop.positionPt, stop.alignment, stop.leader);
+        // A stop read at an exact position (1296 twips) keeps it until it is moved.
+        if (index >= 0 && m_stops.size() > before)
+            m_stops[index].positionTwips = stop.positionTwips;
+    }
 }
 
 int TTabStopList::Set(int positionPt, int alignment, int leader)

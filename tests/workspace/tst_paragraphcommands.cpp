@@ -248,6 +248,22 @@ private slots:
         });
         QTest::keyClick(w.Editor(), Qt::Key_F8, Qt::ShiftModifier);
         QVERIFY(w.Editor()->Paragraph().TabStops().isEmpty());
+
+        // A stop read from a file at an exact position (1296 twips, shown as 0.9 in) stays
+        // there when the dialog is closed with OK and a new stop is added beside it.
+        w.Editor()->Paragraph().SetTabStops({TextFormat::TabStop::fromTwips(1296, 0, 1)});
+        TParagraphCommands::SetDialogAnswerer([](QDialog &d) {
+            auto &dialog = static_cast<TRtfTabsDialog &>(d);
+            dialog.TabPosEdit()->setText("2");
+            dialog.SetButton()->click();
+            return int(QDialog::Accepted);
+        });
+        QTest::keyClick(w.Editor(), Qt::Key_F8, Qt::ShiftModifier);
+        const QList<TextFormat::TabStop> kept = w.Editor()->Paragraph().TabStops();
+        QCOMPARE(kept.size(), 2);
+        QCOMPARE(kept[0].twips(), 1296);
+        QCOMPARE(kept[0].leader, 1);
+        QCOMPARE(kept[1].twips(), 2880);
     }
 
     void rulerShowsTheCaretsParagraphAndIsRemembered()
