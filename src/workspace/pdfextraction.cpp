@@ -138,12 +138,17 @@ void PdfExtraction::UpdatePageTextCommand()
 {
     QString pdf;
     int page = 0;
-    m_pageText->setEnabled(!GhostscriptLibraryPath().isEmpty() &&
+    // One Ghostscript at a time: the page text waits until the extraction has ended.
+    m_pageText->setEnabled(!Converting() && !GhostscriptLibraryPath().isEmpty() &&
                            SplitPageFile(m_settings.LastPictFile(), &pdf, &page) && QFileInfo::exists(pdf));
 }
 
 void PdfExtraction::actInsertPdfTextExecute()
 {
+    if (Converting()) {
+        QApplication::beep();
+        return;
+    }
     QString pdf;
     int page = 0;
     if (!SplitPageFile(m_settings.LastPictFile(), &pdf, &page) || !QFileInfo::exists(pdf)) {

@@ -84,6 +84,14 @@ private slots:
         // The first page becomes the current image as soon as it exists.
         QTRY_COMPARE_WITH_TIMEOUT(w.Settings().LastPictFile(), Page(pdf, 1), 60000);
         QVERIFY2(w.Flags().PdfExtractionRunning, "20 pages at 300 dpi were done before page 1 was shown");
+        // The page's text waits: no second Ghostscript runs beside the extraction.
+        QMenu *pdfMenu = w.findChild<QMenu *>(QStringLiteral("PdfMenu"));
+        QVERIFY(pdfMenu);
+        emit pdfMenu->aboutToShow();
+        QVERIFY(!w.Action("actInsertPdfText")->isEnabled());
+        w.Action("actInsertPdfText")->trigger();
+        QVERIFY(w.Editor()->toPlainText().isEmpty());
+        QCOMPARE(h.messages.size(), 0);
         QVERIFY(!w.ImgView()->Bitmap().isNull());
         // The keyboard is the editor's: typing goes on while the rest is rendered.
         QTRY_VERIFY(w.Editor()->hasFocus());
