@@ -1,6 +1,7 @@
 #include "typingaids/editautocorrectionsform.h"
 
 #include "common/filedialogs.h"
+#include "common/fileutil.h"
 #include "common/messagebox.h"
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -398,6 +398,8 @@ void TEditAutoCorrectionsForm::btnAddClick()
             m_model->RemoveEntry(row);
         SelectRow(row, true);
         m_updating = false;
+        // An edit made here reaches the list file at once, not at the next pause in typing.
+        m_store->Checkpoint();
     }
     EditChange();
     m_edAutoText->setFocus();
@@ -412,6 +414,7 @@ void TEditAutoCorrectionsForm::btnDeleteClick()
     m_store->Delete(source);
     if (!m_store->Exists(source))
         m_model->RemoveEntry(row);
+    m_store->Checkpoint();
     ShowCount();
     EditChange();
     m_edAutoText->setFocus();
@@ -439,6 +442,7 @@ void TEditAutoCorrectionsForm::btnImportClick()
     AutoReplaceTsv::TParsed parsed = AutoReplaceTsv::Parse(file.readAll());
     QList<int> refused;
     const int added = sql->AddMany(parsed.Entries, &refused);
+    sql->Checkpoint();
     for (int index : refused)
         parsed.Refused.append({parsed.EntryLines.at(index), _("the source is in the list already")});
     std::stable_sort(parsed.Refused.begin(), parsed.Refused.end(),
@@ -474,9 +478,9 @@ void TEditAutoCorrectionsForm::btnExportClick()
     const FileDialogResult chosen = ShowFileDialog(options, this);
     if (!chosen.accepted)
         return;
-    QSaveFile file(chosen.fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AutoReplaceTsv::Write(*m_store)) < 0 || !file.commit()) {
-        ShowMessage(_("The file could not be written:") + QLatin1Char('\n') + file.errorString(), _("Autoreplacement"),
+    QString reason;
+    if (!SaveBytesAtomically(chosen.fileName, AutoReplaceTsv::Write(*m_store), &reason)) {
+        ShowMessage(_("The file could not be written:") + QLatin1Char('\n') + reason, _("Autoreplacement"),
                     QMessageBox::Ok, QMessageBox::Warning, this);
     }
     m_edAutoText->setFocus();

@@ -209,6 +209,12 @@ void TestEditAutoCorrections::addInsertsAtItsPlace()
     QCOMPARE(f.GridSources().last(), "zz");
     QCOMPARE(f.form->lblCount()->text(), "5");
     QVERIFY(f.form->btnDelete()->isEnabled());
+    // The list file alone, copied now without its log, already holds both entries.
+    const QString copy = f.folder + "/copy.qad";
+    QVERIFY(QFile::copy(f.list, copy));
+    TVylAutoReplaceSql copied(copy);
+    QVERIFY(copied.Exists("ab2"));
+    QVERIFY(copied.Exists("zz"));
 }
 
 void TestEditAutoCorrections::addExistingChangesIt_data()
