@@ -1,8 +1,9 @@
 #include "workspace/desktopshortcut.h"
 
+#include "common/fileutil.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace DesktopShortcut {
 
@@ -172,16 +173,10 @@ bool Write(const QString &folder, const QString &title, const QString &project, 
         return false;
     }
     const QString path = QDir(folder).filePath(FileName(title, project));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    QString reason;
+    if (!SaveBytesAtomically(path, EntryText(title, project, executable, description, icon).toUtf8(), &reason)) {
         if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(EntryText(title, project, executable, description, icon).toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
+            *error = reason;
         return false;
     }
     // Desktops run a launcher from the desktop folder only when it is executable.

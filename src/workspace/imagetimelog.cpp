@@ -1,9 +1,10 @@
 #include "workspace/imagetimelog.h"
 
+#include "common/fileutil.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 #include <algorithm>
@@ -96,12 +97,6 @@ bool ImageTimeLog::Load(const QString &path)
 bool ImageTimeLog::Save(const QString &path, QString *error)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray data;
     for (const ImageTimeEntry &e : m_entries) {
         // Paths with tabs or line breaks cannot be kept in this format.
@@ -110,10 +105,10 @@ bool ImageTimeLog::Save(const QString &path, QString *error)
         data += e.image.toUtf8() + '\t' + QByteArray::number(e.seconds, 'f', 3) + '\t' +
                 QByteArray::number(e.lines) + '\n';
     }
-    file.write(data);
-    if (!file.commit()) {
+    QString reason;
+    if (!SaveBytesAtomically(path, data, &reason)) {
         if (error)
-            *error = file.errorString();
+            *error = reason;
         return false;
     }
     m_dirty = false;

@@ -1,6 +1,7 @@
 #include "workspace/imagetimereport.h"
 
 #include "common/filedialogs.h"
+#include "common/fileutil.h"
 #include "common/messagebox.h"
 #include "common/translator.h"
 #include "workspace/imagetimelog.h"
@@ -11,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -76,9 +76,9 @@ bool TImageTimeReportForm::ExportCsv()
     const FileDialogResult chosen = ShowFileDialog(options, this);
     if (!chosen.accepted)
         return false;
-    QSaveFile file(chosen.fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_log.Csv().toUtf8()) < 0 || !file.commit()) {
-        ShowMessage(_("The file %1 could not be written:").arg(chosen.fileName) + QLatin1Char('\n') + file.errorString(),
+    QString reason;
+    if (!SaveBytesAtomically(chosen.fileName, m_log.Csv().toUtf8(), &reason)) {
+        ShowMessage(_("The file %1 could not be written:").arg(chosen.fileName) + QLatin1Char('\n') + reason,
                     _("Export time per image"), QMessageBox::Ok, QMessageBox::Warning, this);
         return false;
     }

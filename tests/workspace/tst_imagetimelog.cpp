@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+
 class TestImageTimeLog : public QObject {
     Q_OBJECT
 private:
@@ -76,6 +79,31 @@ private slots:
         TestEnv::WriteFile(path, "/s/a.jpg\t10\t2\ngarbage\n/s/b.jpg\tx\t1\n");
         QVERIFY(back.Load(path));
         QCOMPARE(back.Entries().size(), 1);
+    }
+
+    // A full disk keeps the old file whole and says why.
+    void fullDiskKeepsTheOldFile()
+    {
+        TestEnv::ScratchMount disk(32 * 1024);
+        if (!disk.isMounted())
+            QSKIP("mounting a small file system needs root; a full disk cannot be made here");
+        const QString path = disk.path() + QStringLiteral("/P.tsv");
+        ImageTimeLog log;
+        log.SetIdleLimitSeconds(3600);
+        log.Restart(t0);
+        log.Input(t0);
+        log.Tick(t0.addSecs(60), QStringLiteral("/s/a.jpg"), true);
+        QVERIFY(log.Save(path));
+        const QByteArray before = TestEnv::ReadFile(path);
+        for (int i = 0; i < 2000; ++i) {
+            log.Input(t0.addSecs(60 + i));
+            log.Tick(t0.addSecs(61 + i), QStringLiteral("/s/a rather long folder name/page %1.jpg").arg(i), true);
+        }
+        QString error;
+        QVERIFY(!log.Save(path, &error));
+        QVERIFY2(error.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+        QCOMPARE(TestEnv::ReadFile(path), before);
+        QVERIFY(log.IsDirty());
     }
 };
 
