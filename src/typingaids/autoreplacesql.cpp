@@ -149,6 +149,10 @@ bool TVylAutoReplaceSql::OpenConnection(const QString &fileName)
     // that cannot switch (read-only, held by another program, no database) keeps its mode.
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    // A list of 100,000 entries is some 10 MB: read through the memory map and kept in
+    // the page cache, a look-up or the list's walk costs no system call per page.
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     // Copying the log into the file syncs the disk: done at a pause in the typing
     // (Checkpoint), or at once only when the log has grown large.
     m_walPages = 0;
@@ -168,8 +172,21 @@ int TVylAutoReplaceSql::WalHook(void *store, sqlite3 *db, const char *, int page
     return SQLITE_OK;
 }
 
+bool TVylAutoReplaceSql::CommitCounts()
+{
+    if (!m_countsPending)
+        return true;
+    m_countsPending = false;
+    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 void TVylAutoReplaceSql::Checkpoint()
 {
+    if (m_db && !CommitCounts())
+        WriteFailed();
     if (m_db && m_walPages > 0) {
         sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         m_walPages = 0;
@@ -178,6 +195,8 @@ void TVylAutoReplaceSql::Checkpoint()
 
 void TVylAutoReplaceSql::CloseConnection()
 {
+    if (m_db)
+        CommitCounts();
     sqlite3_finalize(m_lookup);
     sqlite3_finalize(m_countUse);
     m_lookup = nullptr;
@@ -236,6 +255,9 @@ bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, 
 
 bool TVylAutoReplaceSql::Exec(const char *sql, std::initializer_list<Param> params, std::vector<Row> *rows)
 {
+    // Every other statement sees the counted uses in the file and runs in a transaction of its own.
+    if (m_db && !CommitCounts())
+        WriteFailed();
     sqlite3_stmt *statement = nullptr;
     const bool ok = RunPrepared(statement, sql, params, rows);
     sqlite3_finalize(statement);
@@ -447,9 +469,21 @@ QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
         return QString();
     const QString replacement = AutoReplaceText::Unescape(rows.front().value(1));
     if (!replacement.isEmpty() && countUse) {
+        // The uses counted while typing share one transaction, committed at the next pause
+        // (Checkpoint) or before any other statement: a word boundary then writes nothing
+        // to the disk. A crash loses only those counts.
+        if (!m_countsPending) {
+            if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+                WriteFailed();
+                return QString();
+            }
+            m_countsPending = true;
+        }
         const qint32 usage = ToInt(rows.front().value(5)) + 1;
         if (!RunPrepared(m_countUse, CountUseSql,
                          {Number(DateNumber(Today())), Number(usage), Text(AutoReplaceText::Escape(source))}, nullptr)) {
+            m_countsPending = false;
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             WriteFailed();
             return QString();
         }

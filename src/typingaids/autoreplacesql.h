@@ -55,7 +55,8 @@ public:
     void DeleteUnused(int weeks) override;
     void DeleteNeverUsed(int weeks) override;
     bool IsOpen() const override { return Active() && m_db; }
-    // Copies the write-ahead log into the file (a sync of the disk); called at pauses.
+    // Commits the uses counted while typing and copies the write-ahead log into the file
+    // (a sync of the disk); called at pauses.
     void Checkpoint() override;
 
     // Adds many entries in one transaction (date added today, never used); sources that
@@ -80,6 +81,8 @@ private:
     bool OpenConnection(const QString &fileName);
     void CloseConnection();
     // Runs one statement; rows (when asked for) get every column as text. False on any error.
+    // Commits the counted uses; false (and rolled back) when the file refused them.
+    bool CommitCounts();
     bool Exec(const char *sql, std::initializer_list<Param> params = {}, std::vector<Row> *rows = nullptr);
     bool RunPrepared(sqlite3_stmt *&statement, const char *sql, std::initializer_list<Param> params,
                      std::vector<Row> *rows);
@@ -103,4 +106,6 @@ private:
     int m_cursor = -1;
     std::vector<TAutoReplaceInfo> m_walk;
     int m_walPages = 0;
+    // Counted uses wait in an open transaction until the next pause.
+    bool m_countsPending = false;
 };

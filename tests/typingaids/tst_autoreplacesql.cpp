@@ -255,6 +255,8 @@ void TestAutoReplaceSql::lookupIsExactAndCountsTheUse()
     QCOMPARE(store->Lookup("te", true), QString());
     QCOMPARE(store->Lookup(QString::fromUtf8("für"), false), QString::fromUtf8("für die"));
     QCOMPARE(store->Lookup("teh", true), "the");
+    // The counts reach the file at the pause in typing.
+    store->Checkpoint();
     TRawDb db(path);
     QCOMPARE(db.Rows("select usage_count, last_used from AutoReplace where source='teh'"), QStringList("2|20240329"));
     QCOMPARE(db.Rows(QString::fromUtf8("select usage_count, last_used from AutoReplace where source='für'")),
