@@ -188,10 +188,21 @@ static void BM_SaveRtf(benchmark::State &state)
 }
 BENCHMARK(BM_SaveRtf)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The part of a recovery copy done on the user-interface thread: copying the
-// document (the RTF encoding and the write run on a worker). Beside BM_SaveRtf,
-// which the copy spares the typing.
+// The part of a recovery copy done on the user-interface thread: encoding the
+// document as RTF (the worker builds the record and writes the file). Beside it,
+// copying the document, the other way to hand the text to a worker.
 static void BM_RecoveryCopy(benchmark::State &state)
+{
+    QTextDocument doc;
+    RtfReader().read(transcription(), &doc);
+    for (auto _ : state) {
+        const QByteArray rtf = RtfWriter().toRtf(&doc);
+        benchmark::DoNotOptimize(rtf.size());
+    }
+}
+BENCHMARK(BM_RecoveryCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+static void BM_DocumentClone(benchmark::State &state)
 {
     QTextDocument doc;
     RtfReader().read(transcription(), &doc);
@@ -200,7 +211,7 @@ static void BM_RecoveryCopy(benchmark::State &state)
         benchmark::DoNotOptimize(copy->characterCount());
     }
 }
-BENCHMARK(BM_RecoveryCopy)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_DocumentClone)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char **argv)
 {

@@ -86,14 +86,13 @@ void RecoveryKeeper::WriteInBackground()
     if (!m_written.isEmpty() && m_written != file)
         Remove(m_written);
     m_written = file;
-    // The copy is the only work done here; the worker encodes and writes it.
-    // It belongs to no thread, so the worker may use and delete it.
-    QTextDocument *copy = m_document->clone();
-    copy->moveToThread(nullptr);
+    // Encoding the text is the only work done here: it takes less than half the time
+    // of a copy of the document (a QTextDocument belongs to this thread and cannot be
+    // read by the worker). The worker builds the record and writes it.
+    QByteArray rtf = RtfWriter().toRtf(m_document);
     const QString documentPath = m_texts.IsNew() ? QString() : m_texts.FileName();
-    m_worker.start([this, copy, file, documentPath] {
-        const RecoveryRecord record = RecordOf(documentPath, RtfWriter().toRtf(copy));
-        delete copy;
+    m_worker.start([this, rtf = std::move(rtf), file, documentPath] {
+        const RecoveryRecord record = RecordOf(documentPath, rtf);
         const bool ok = Recovery::Write(file, record);
         QMetaObject::invokeMethod(this, [this, file, ok] { emit Written(ok ? file : QString()); },
                                   Qt::QueuedConnection);
