@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang and runs it.
 #   fuzz/run.sh NAME [SECONDS]   e.g. fuzz/run.sh inifile 300
-# Targets: inifile, rtfreader, imageformats, recoveryfile, mocatalogue.
+# Targets: inifile, rtfreader, imageformats, recoveryfile, mocatalogue, autoreplacetsv.
 # fuzz/NAME_fuzz.cpp is the target; fuzz/NAME.sources lists the program sources it
 # needs and fuzz/NAME.libs the libraries it links beside Qt (FUZZ_LIBS adds more).
 set -euo pipefail
