@@ -319,7 +319,9 @@ void TVylRichEditRuler::mouseReleaseEvent(QMouseEvent *event)
     UpdateFromEditor();
     update();
     // The keyboard stays with the text.
-    if (m_editor)
+    if (m_focusEditor)
+        m_focusEditor();
+    else if (m_editor)
         m_editor->setFocus(Qt::MouseFocusReason);
 }
 

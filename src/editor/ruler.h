@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class TVylRichEdit;
 
 class TVylRichEditRuler : public QWidget {
@@ -21,6 +23,8 @@ public:
     TVylRichEdit *RichEdit() const { return m_editor; }
     // Attaches to the editor (detaching from the previous one).
     void SetRichEdit(TVylRichEdit *editor);
+    // The window's one way of giving the keyboard back to the text (else the editor's own).
+    void SetFocusEditor(std::function<void()> focus) { m_focusEditor = std::move(focus); }
     // 0 inches, 1 centimetres.
     void SetUnit(int unit);
     int Unit() const { return m_unit; }
@@ -54,6 +58,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    std::function<void()> m_focusEditor;
     void Detach();
     void MarkerPickedUp(double x);
     void MarkerMoved(double x, bool off);

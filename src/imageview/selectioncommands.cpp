@@ -48,9 +48,8 @@ TImageSelectionCommands::TImageSelectionCommands(TVylImgView &view, TImageViewCo
         if (QAction *mode = viewCommands.Action(QString::fromLatin1(name)))
             connect(mode, &QAction::triggered, this, [this] {
                 // Out of select mode the keyboard goes back to the text.
-                if (m_viewCommands.ImageMouseMode() != TImageMouseMode::Select && m_view.hasFocus() && m_editor &&
-                    m_editor->isVisible() && m_editor->isEnabled())
-                    m_editor->setFocus(Qt::OtherFocusReason);
+                if (m_viewCommands.ImageMouseMode() != TImageMouseMode::Select && m_view.hasFocus())
+                    FocusEditor();
                 emit CopyStateChanged();
             });
     }
@@ -143,8 +142,7 @@ bool TImageSelectionCommands::InsertIntoEditor(const QImage &image, bool fitWidt
     }
     m_editor->InsertImage(image, points);
     m_editor->ensureCursorVisible();
-    if (m_editor->isVisible() && m_editor->isEnabled())
-        m_editor->setFocus(Qt::OtherFocusReason);
+    FocusEditor();
     return true;
 }
 
@@ -203,6 +201,14 @@ QList<QWidget *> TImageSelectionCommands::SelectionWindows() const
         if (w)
             out.append(w.data());
     return out;
+}
+
+void TImageSelectionCommands::FocusEditor()
+{
+    if (m_focusEditor)
+        m_focusEditor();
+    else if (m_editor && m_editor->isVisible() && m_editor->isEnabled())
+        m_editor->setFocus(Qt::OtherFocusReason);
 }
 
 void TImageSelectionCommands::ViewMousePressed(QMouseEvent *event)

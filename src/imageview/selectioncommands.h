@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QAction;
 class QImage;
 class QMenu;
@@ -22,6 +24,8 @@ class TImageSelectionCommands : public QObject
 {
     Q_OBJECT
 public:
+    // The window's one way of giving the keyboard back to the text.
+    void SetFocusEditor(std::function<void()> focus) { m_focusEditor = std::move(focus); }
     // window owns the actions and the separate windows.
     TImageSelectionCommands(TVylImgView &view, TImageViewCommands &viewCommands, TVylRichEdit &editor,
                             QWidget *window);
@@ -60,6 +64,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void FocusEditor();
+    std::function<void()> m_focusEditor;
     QAction *Make(const char *name, const char *caption, const char *hint);
     void UpdateActions();
     void ViewMousePressed(QMouseEvent *event);

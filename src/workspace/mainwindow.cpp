@@ -309,6 +309,7 @@ void TMainForm::CreateControllers()
     });
     // Image selections: copied, inserted into the text or shown in a window of their own.
     m_selectionCommands = new TImageSelectionCommands(*m_imgView, *m_viewCommands, *m_editor, this);
+    m_selectionCommands->SetFocusEditor([this] { FocusEditor(); });
     for (QAction *action : m_selectionCommands->Actions())
         m_actions->Adopt(action);
     m_selectionCommands->FillImageMenu(m_viewCommands->pmImage(), Action(QStringLiteral("actEditCopy")));

@@ -56,6 +56,7 @@ TParagraphCommands::TParagraphCommands(TVylRichEdit *editor, QVBoxLayout *editor
     editorColumn->insertWidget(0, m_ruler);
     m_ruler->hide();
     m_ruler->SetRichEdit(editor);
+    m_ruler->SetFocusEditor([this] { FocusEditor(); });
     connect(m_ruler, &TVylRichEditRuler::ParagraphChanged, this, [this] {
         if (m_after)
             m_after();

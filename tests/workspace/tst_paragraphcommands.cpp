@@ -335,7 +335,8 @@ private slots:
         dragOnRuler(ruler, scale.ToPixels(216), scale.ToPixels(216), h24 / 2 + 2, h24 + 40);
         QCOMPARE(w.Editor()->Paragraph().TabStops(), (QList<TextFormat::TabStop>{{180, 0, 0}}));
         // The keyboard stays with the text.
-        QTest::keyClicks(w.Editor(), "!");
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "!");
         QVERIFY(w.Editor()->toPlainText().endsWith("!"));
 
         const TParaAttributeRecord saved = savedParagraph(w, h.folder + "/ruler.rtf");
