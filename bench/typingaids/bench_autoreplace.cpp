@@ -85,11 +85,11 @@ void BM_SqliteSelectAndUpdate(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(BigList()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    // The store's settings: write-ahead log, normal syncing, the log copied at 4000 pages,
-    // the file memory-mapped with a 32 MB page cache, the counts of a stretch of typing
-    // in one transaction.
+    // The store's settings: write-ahead log, normal syncing, each commit copied into the
+    // file, the file memory-mapped with a 32 MB page cache, the counts of a stretch of
+    // typing in one transaction.
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=4000", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA wal_autocheckpoint=1", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);

@@ -153,23 +153,12 @@ bool TVylAutoReplaceSql::OpenConnection(const QString &fileName)
     // the page cache, a look-up or the list's walk costs no system call per page.
     sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
-    // Copying the log into the file syncs the disk: done at a pause in the typing
-    // (Checkpoint), or at once only when the log has grown large.
-    m_walPages = 0;
-    sqlite3_wal_hook(db, &TVylAutoReplaceSql::WalHook, this);
+    // Counted uses are committed at pauses in the typing (Checkpoint) and every other
+    // commit is a deliberate edit, so each commit is copied from the log into the file
+    // at once (a sync of the disk): the ".qad" alone always holds the list.
+    sqlite3_wal_autocheckpoint(db, 1);
     m_db = db;
     return true;
-}
-
-int TVylAutoReplaceSql::WalHook(void *store, sqlite3 *db, const char *, int pages)
-{
-    auto *self = static_cast<TVylAutoReplaceSql *>(store);
-    self->m_walPages = pages;
-    if (pages >= LargeWalPages) {
-        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        self->m_walPages = 0;
-    }
-    return SQLITE_OK;
 }
 
 bool TVylAutoReplaceSql::CommitCounts()
@@ -185,18 +174,13 @@ bool TVylAutoReplaceSql::CommitCounts()
 
 void TVylAutoReplaceSql::Checkpoint()
 {
-    if (m_db && !CommitCounts())
+    if (!CommitCounts())
         WriteFailed();
-    if (m_db && m_walPages > 0) {
-        sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-        m_walPages = 0;
-    }
 }
 
 void TVylAutoReplaceSql::CloseConnection()
 {
-    if (m_db)
-        CommitCounts();
+    CommitCounts();
     sqlite3_finalize(m_lookup);
     sqlite3_finalize(m_countUse);
     m_lookup = nullptr;
@@ -256,7 +240,7 @@ bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, 
 bool TVylAutoReplaceSql::Exec(const char *sql, std::initializer_list<Param> params, std::vector<Row> *rows)
 {
     // Every other statement sees the counted uses in the file and runs in a transaction of its own.
-    if (m_db && !CommitCounts())
+    if (!CommitCounts())
         WriteFailed();
     sqlite3_stmt *statement = nullptr;
     const bool ok = RunPrepared(statement, sql, params, rows);

@@ -55,8 +55,8 @@ public:
     void DeleteUnused(int weeks) override;
     void DeleteNeverUsed(int weeks) override;
     bool IsOpen() const override { return Active() && m_db; }
-    // Commits the uses counted while typing and copies the write-ahead log into the file
-    // (a sync of the disk); called at pauses.
+    // Commits the uses counted while typing, which copies them into the file (a sync of
+    // the disk); called at pauses.
     void Checkpoint() override;
 
     // Adds many entries in one transaction (date added today, never used); sources that
@@ -80,9 +80,10 @@ private:
 
     bool OpenConnection(const QString &fileName);
     void CloseConnection();
-    // Runs one statement; rows (when asked for) get every column as text. False on any error.
-    // Commits the counted uses; false (and rolled back) when the file refused them.
+    // Commits the counted uses (none pending: true); false, rolled back, when the file
+    // refused them.
     bool CommitCounts();
+    // Runs one statement; rows (when asked for) get every column as text. False on any error.
     bool Exec(const char *sql, std::initializer_list<Param> params = {}, std::vector<Row> *rows = nullptr);
     bool RunPrepared(sqlite3_stmt *&statement, const char *sql, std::initializer_list<Param> params,
                      std::vector<Row> *rows);
@@ -94,9 +95,6 @@ private:
     void WriteFailed();
     static TAutoReplaceInfo EntryFrom(const Row &row);
     bool WalkRows(std::vector<TAutoReplaceInfo> &entries);
-    static int WalHook(void *store, sqlite3 *db, const char *name, int pages);
-    // About 16 MB of log: copied at once, whatever the typing.
-    static constexpr int LargeWalPages = 4000;
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_lookup = nullptr;
@@ -105,7 +103,6 @@ private:
     int m_count = -1;
     int m_cursor = -1;
     std::vector<TAutoReplaceInfo> m_walk;
-    int m_walPages = 0;
     // Counted uses wait in an open transaction until the next pause.
     bool m_countsPending = false;
 };

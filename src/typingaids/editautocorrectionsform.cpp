@@ -398,8 +398,6 @@ void TEditAutoCorrectionsForm::btnAddClick()
             m_model->RemoveEntry(row);
         SelectRow(row, true);
         m_updating = false;
-        // An edit made here reaches the list file at once, not at the next pause in typing.
-        m_store->Checkpoint();
     }
     EditChange();
     m_edAutoText->setFocus();
@@ -414,7 +412,6 @@ void TEditAutoCorrectionsForm::btnDeleteClick()
     m_store->Delete(source);
     if (!m_store->Exists(source))
         m_model->RemoveEntry(row);
-    m_store->Checkpoint();
     ShowCount();
     EditChange();
     m_edAutoText->setFocus();
@@ -442,7 +439,6 @@ void TEditAutoCorrectionsForm::btnImportClick()
     AutoReplaceTsv::TParsed parsed = AutoReplaceTsv::Parse(file.readAll());
     QList<int> refused;
     const int added = sql->AddMany(parsed.Entries, &refused);
-    sql->Checkpoint();
     for (int index : refused)
         parsed.Refused.append({parsed.EntryLines.at(index), _("the source is in the list already")});
     std::stable_sort(parsed.Refused.begin(), parsed.Refused.end(),
