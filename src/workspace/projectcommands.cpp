@@ -147,13 +147,18 @@ void ProjectCommands::LoadTimeLog()
     m_timeLog.Restart(Now());
 }
 
-void ProjectCommands::SaveTimeLog()
+bool ProjectCommands::SaveTimeLog()
 {
     if (m_projTime->isActive())
         m_timeLog.Tick(Now(), m_images.CurrentEntry(), true);
     const QString path = TimeLogPath(m_settings.ProjectName());
-    if (!path.isEmpty() && m_timeLog.IsDirty())
-        m_timeLog.Save(path);
+    QString reason;
+    if (path.isEmpty() || !m_timeLog.IsDirty() || m_timeLog.Save(path, &reason))
+        return true;
+    ShowMessage(_("The time per image could not be saved to %1:").arg(QDir::toNativeSeparators(path)) +
+                    QLatin1Char('\n') + reason,
+                _("Time per image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
+    return false;
 }
 
 void ProjectCommands::FillToolBar(QToolBar *bar)
@@ -259,7 +264,9 @@ void ProjectCommands::NewProjectActnExecute()
             return;
         }
     }
-    SaveTimeLog();
+    // The new project starts a log of its own: the old one must be on disk first.
+    if (!SaveTimeLog())
+        return;
     m_settings.CreateProject(name);
     m_timeLog.Clear();
     m_timeLog.Restart(Now());
@@ -294,8 +301,11 @@ bool ProjectCommands::SwitchToProject(const QString &name)
         // 4.
         if (m_storeHighlighter)
             m_storeHighlighter();
-        // 5.
-        SaveTimeLog();
+        // 5. The other project's log replaces this one: it must be on disk first.
+        if (!SaveTimeLog()) {
+            SelectComboEntry(CurrentComboName());
+            return false;
+        }
         m_autoPaused = false;
         m_settings.SwitchProject(name);
         LoadTimeLog();

@@ -71,8 +71,9 @@ public:
     void ApplicationStateChanged(Qt::ApplicationState state);
     // Every second while running: the time label and the time of the current image.
     void TimerTick();
-    // Writes the time per image of the current project.
-    void SaveTimeLog();
+    // Writes the time per image of the current project; a failure is shown with the file
+    // and the system's reason, and the log stays in memory (false).
+    bool SaveTimeLog();
     QString TimeLogPath(const QString &project) const;
 
     void NewProjectActnExecute();

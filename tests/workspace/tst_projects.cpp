@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -374,6 +375,19 @@ private slots:
         QCOMPARE(entries[0].image, dir + "/p1.png");
         QCOMPARE(entries[0].seconds, 30.0);
         QCOMPARE(entries[0].lines, 1);
+        // A log that cannot be written (a folder stands where it goes) is reported, and the
+        // project and its log stay.
+        const QString log = QFileInfo(h.iniPath).absolutePath() + "/imagetimes/Alpha.tsv";
+        QFile::remove(log);
+        QVERIFY(QDir().mkpath(log));
+        h.messages.clear();
+        QVERIFY(!projects.SwitchToProject(QStringLiteral("Beta")));
+        QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Alpha"));
+        QVERIFY(!h.messages.isEmpty());
+        QCOMPARE(h.messages.last().caption, QStringLiteral("Time per image"));
+        QVERIFY2(h.messages.last().text.contains(log), qPrintable(h.messages.last().text));
+        QCOMPARE(projects.TimeLog().TotalSeconds(), 30.0);
+        QVERIFY(QDir(log).removeRecursively());
         // Kept per project across a restart.
         QVERIFY(h.Close());
         TMainForm &again = h.Restart();
