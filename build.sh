@@ -11,8 +11,13 @@ if [ "${1:-run}" = asan ]; then
     sanitize=ON
 fi
 "$here/scripts/install-deps.sh"
+# ccache, where a developer has it, makes rebuilds in other work trees cheap.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} \
-    -DQUILLORA_SANITIZE=$sanitize >/dev/null
+    -DQUILLORA_SANITIZE=$sanitize "${launcher[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 case "${1:-run}" in
 run)
