@@ -2,10 +2,12 @@
 
 #include "acquisition/ghostscriptlibrary.h"
 #include "common/translator.h"
+#include "common/translatorsetup.h"
 #include "common/appinfo.h"
 #include "startup/commandline.h"
 #include "startup/configlocator.h"
 #include "common/messagebox.h"
+#include "options/languagelist.h"
 #include "typingaids/systemsounds.h"
 #include "workspace/mainwindow.h"
 
@@ -95,6 +97,11 @@ int RunQuillora(int argc, char **argv)
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::ProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(AppInfo::ProgramVersion));
     QApplication::setDesktopFileName(QStringLiteral("quillora"));
+
+    // The desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) until the stored
+    // setting says otherwise; the first run names the help file by it.
+    Translator::setLanguage(Translator::systemLanguage());
+    LanguageList().Refresh();
 
     StartupValues &values = Startup();
     ParseCommandLine(QApplication::arguments().mid(1), values);

@@ -6,6 +6,7 @@
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
+#include "common/actionmanager.h"
 #include "common/translator.h"
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
@@ -196,41 +197,39 @@ TextDocuments::~TextDocuments()
 
 void TextDocuments::CreateActions()
 {
-    auto make = [this](const char *name, const QString &caption, const QString &hint, const QKeySequence &shortcut,
+    // Caption and hint in English: shown through _(), and set anew when the language changes.
+    auto make = [this](const char *name, const char *caption, const char *hint, const QKeySequence &shortcut,
                        const char *icon) {
-        auto *action = new QAction(caption, this);
+        auto *action = new QAction(this);
         action->setObjectName(QLatin1String(name));
-        if (!hint.isEmpty()) {
-            action->setToolTip(hint);
-            action->setStatusTip(hint);
-        }
+        TActionManager::SetTexts(action, caption, hint);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         if (icon)
             action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
         return action;
     };
-    m_fileNew = make("FileNewActn", _("&New rtf textfile"), _("Create new rtf textfile"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    m_fileNew = make("FileNewActn", "&New rtf textfile", "Create new rtf textfile", QKeySequence(Qt::CTRL | Qt::Key_N),
                      "document-new");
-    m_fileCloseText = make("FileCloseTextFileActn", _("Close rtf &textfile"),
-                           _("Close the current rtf textfile (same as new rtf textfile)"),
+    m_fileCloseText = make("FileCloseTextFileActn", "Close rtf &textfile",
+                           "Close the current rtf textfile (same as new rtf textfile)",
                            QKeySequence(Qt::CTRL | Qt::Key_N), "document-close");
     // Both commands show Ctrl+N; only the new-text command owns it in the window,
     // since two window-wide actions with one shortcut would both stay silent.
     m_fileCloseText->setShortcutContext(Qt::WidgetShortcut);
-    m_fileOpen = make("FileOpenActn", _("&Open rtf textfile..."), _("Open textfile in rich text format"),
+    m_fileOpen = make("FileOpenActn", "&Open rtf textfile...", "Open textfile in rich text format",
                       QKeySequence(Qt::CTRL | Qt::Key_O), "document-open");
-    m_fileSave = make("FileSaveActn", _("&Save rtf textfile"), _("Save a textfile in rich text format"),
+    m_fileSave = make("FileSaveActn", "&Save rtf textfile", "Save a textfile in rich text format",
                       QKeySequence(Qt::CTRL | Qt::Key_S), "document-save");
-    m_fileSaveAs = make("FileSaveAsActn", _("Save &as..."), _("Save rtf textfile under another name"),
+    m_fileSaveAs = make("FileSaveAsActn", "Save &as...", "Save rtf textfile under another name",
                         QKeySequence(Qt::Key_F2), "document-save-as");
-    m_importFile = make("ImportFileActn", _("Import textfile..."),
-                        _("Import a textfile using the Microsoft Office import/export filters"), QKeySequence(),
+    m_importFile = make("ImportFileActn", "Import textfile...",
+                        "Import a textfile using the Microsoft Office import/export filters", QKeySequence(),
                         "document-import");
-    m_exportFile = make("ExportFileActn", _("Export textfile..."),
-                        _("Export a textfile using the Microsoft Office import/export filters"), QKeySequence(),
+    m_exportFile = make("ExportFileActn", "Export textfile...",
+                        "Export a textfile using the Microsoft Office import/export filters", QKeySequence(),
                         "document-export");
-    m_toggleReadOnly = make("actToggleReadOnly", _("Read Only"), QString(), QKeySequence(), nullptr);
+    m_toggleReadOnly = make("actToggleReadOnly", "Read Only", nullptr, QKeySequence(), nullptr);
     m_toggleReadOnly->setCheckable(true);
 
     connect(m_fileNew, &QAction::triggered, this, &TextDocuments::FileNewActnExecute);
@@ -246,6 +245,11 @@ void TextDocuments::CreateActions()
     m_reopenMenu->setObjectName(QStringLiteral("FileHistoryMenu"));
     m_reopenMenu->menuAction()->setObjectName(QStringLiteral("FileHistoryItem"));
     m_reopenMenu->menuAction()->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
+}
+
+void TextDocuments::Retranslate()
+{
+    m_reopenMenu->setTitle(_("&Reopen"));
 }
 
 void TextDocuments::UpdateReopenMenu()
