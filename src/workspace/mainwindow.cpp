@@ -519,7 +519,7 @@ void TMainForm::Retranslate()
     m_imageMenu->setTitle(_("&Image"));
     m_imageBar->setWindowTitle(_("Image"));
     m_projectBar->setWindowTitle(_("Projects"));
-    m_texts->Retranslate();
+    m_texts->ReopenMenu()->setTitle(_("&Reopen"));
     m_projects->Retranslate();
     m_quickTexts->Retranslate();
     m_imageCommands->Retranslate();
@@ -529,28 +529,6 @@ void TMainForm::Retranslate()
     m_autoReplace->Retranslate();
     if (m_settings)
         UpdateTitle();
-}
-
-void TMainForm::SwitchLanguage(const QString &code, const QString &helpFileName)
-{
-    // 1.
-    m_settings->SetLanguage(code);
-    // 2. (The leading mark of toolbar labels belongs to a Windows theme: nothing to take off here.)
-    // 3. Every open window, this one included; Qt's own windows and the key names of
-    //    shortcuts follow through Qt's translations, which the layer swaps with its catalogue.
-    Translator::setLanguage(code);
-    TVylFormBase::RetranslateAll();
-    // 5. A new text's name is the translated "(new)": the name in the old language
-    //    would otherwise be taken for a file name when the settings are written.
-    if (m_texts->IsNew())
-        m_settings->SetLastEditFile(_("(new)"));
-    // 4., 5. and 7.: the file dialogs' filters (with "*.pdf" when Ghostscript was found) are
-    //    made when a dialog opens; the image list's text, "(new)", the caption and the paused
-    //    timer's label were set again by Retranslate.
-    // 6.
-    m_settings->SetHelpFilePath(AppInfo::ProgramFolder() + QLatin1Char('/') +
-                                (helpFileName.isEmpty() ? HelpFileNameFor(code) : helpFileName));
-    // 8. and 9.: the colour buttons' names by Retranslate, the key names by Qt.
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -577,8 +555,27 @@ void TMainForm::FormCreate()
 
     // 3. Translations, before the commands and menus take their texts.
     CheckLanguage();
-    InterfaceLanguage::SetSwitchHandler(
-        [this](const QString &code, const QString &helpFileName) { SwitchLanguage(code, helpFileName); });
+    // The language switch of the whole interface after the options dialog's OK.
+    InterfaceLanguage::SetSwitchHandler([this](const QString &code, const QString &helpFileName) {
+        // 1.
+        m_settings->SetLanguage(code);
+        // 2. (The leading mark of toolbar labels belongs to a Windows theme: nothing to take off here.)
+        // 3. Every open window, this one included; Qt's own windows and the key names of
+        //    shortcuts follow through Qt's translations, which the layer swaps with its catalogue.
+        Translator::setLanguage(code);
+        TVylFormBase::RetranslateAll();
+        // 5. A new text's name is the translated "(new)": the name in the old language
+        //    would otherwise be taken for a file name when the settings are written.
+        if (m_texts->IsNew())
+            m_settings->SetLastEditFile(_("(new)"));
+        // 4., 5. and 7.: the file dialogs' filters (with "*.pdf" when Ghostscript was found) are
+        //    made when a dialog opens; the image list's text, "(new)", the caption and the paused
+        //    timer's label were set again by Retranslate.
+        // 6.
+        m_settings->SetHelpFilePath(AppInfo::ProgramFolder() + QLatin1Char('/') +
+                                    (helpFileName.isEmpty() ? HelpFileNameFor(code) : helpFileName));
+        // 8. and 9.: the colour buttons' names by Retranslate, the key names by Qt.
+    });
 
     CreateControllers();
     CreateMenus();

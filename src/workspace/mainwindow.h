@@ -113,11 +113,6 @@ public:
     bool AcceptsDroppedFiles() const { return m_acceptDrops; }
 
     void Retranslate() override;
-    // The language switch of the whole interface after the options dialog's OK
-    // (InterfaceLanguage::Switch): stores Language and HelpFile, retranslates every
-    // open window, the key names of shortcuts (Qt's translations) and the texts
-    // made from settings ("(new)", the caption, the paused timer).
-    void SwitchLanguage(const QString &code, const QString &helpFileName);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -247,11 +247,6 @@ void TextDocuments::CreateActions()
     m_reopenMenu->menuAction()->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
 }
 
-void TextDocuments::Retranslate()
-{
-    m_reopenMenu->setTitle(_("&Reopen"));
-}
-
 void TextDocuments::UpdateReopenMenu()
 {
     m_reopenMenu->clear();

@@ -69,8 +69,6 @@ public:
     // ---- the current text
     // True while the text has no file name ("(new)").
     bool IsNew() const { return m_isNew; }
-    // Sets the texts that are not commands (the Reopen menu's title) in the current language.
-    void Retranslate();
     QString FileName() const;
     bool IsModified() const;
 

@@ -4,7 +4,10 @@
 // new language, and every text the program shows is in the message template.
 #include "mainformharness.h"
 
+#include "acquisition/progressdialog.h"
 #include "common/interfacelanguage.h"
+#include "editor/paradialog.h"
+#include "editor/tabsdialog.h"
 #include "common/translator.h"
 #include "common/translatorsetup.h"
 #include "imageview/viewerform.h"
@@ -13,6 +16,9 @@
 #include "typingaids/specialcharsform.h"
 #include "workspace/colorbutton.h"
 #include "workspace/editorformatting.h"
+#include "workspace/findreplace.h"
+#include "workspace/manageprojectsform.h"
+#include "workspace/pastespecial.h"
 #include "workspace/projectcommands.h"
 #include "workspace/quicktextcommands.h"
 #include "workspace/textdocuments.h"
@@ -33,6 +39,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 QString BuiltCatalogues()
@@ -139,6 +147,24 @@ QHash<QString, ShownText> ShownTexts()
         }
     }
     return texts;
+}
+
+// The main window with its modeless windows and, beside it, the program's dialogs
+// (shown without their event loops), so that every window's texts are on screen.
+std::vector<std::unique_ptr<QWidget>> OpenEveryWindow(TMainForm &w)
+{
+    w.QuickTexts().actSpecialCharsDlg()->trigger();
+    w.Action(QStringLiteral("actViewExtraImageWin"))->trigger();
+    std::vector<std::unique_ptr<QWidget>> dialogs;
+    dialogs.emplace_back(new TRtfParaDialog(&w));
+    dialogs.emplace_back(new TRtfTabsDialog(&w));
+    dialogs.emplace_back(new TFindDialog(TFindDialog::Replace, &w));
+    dialogs.emplace_back(new TPasteSpecialDialog({QStringLiteral("Rich Text Format")}, &w));
+    dialogs.emplace_back(new TManageProjectsForm(w.Settings(), &w));
+    dialogs.emplace_back(new TVylProgressDialog(&w));
+    for (const auto &dialog : dialogs)
+        dialog->show();
+    return dialogs;
 }
 
 // A modal box shown later: its title, text and button texts, read while it is on
@@ -337,8 +363,7 @@ private slots:
     {
         MainFormHarness h;
         TMainForm &w = h.Show();
-        w.QuickTexts().actSpecialCharsDlg()->trigger();
-        w.Action(QStringLiteral("actViewExtraImageWin"))->trigger();
+        const auto dialogs = OpenEveryWindow(w);
         const QHash<QString, ShownText> english = ShownTexts();
         InterfaceLanguage::Switch(QStringLiteral("nl"), QString());
         const QHash<QString, ShownText> dutch = ShownTexts();
@@ -363,8 +388,7 @@ private slots:
         Translator::setKeyRecorder([&keys](const QString &key) { keys.insert(key); });
         MainFormHarness h;
         TMainForm &w = h.Show();
-        w.QuickTexts().actSpecialCharsDlg()->trigger();
-        w.Action(QStringLiteral("actViewExtraImageWin"))->trigger();
+        const auto dialogs = OpenEveryWindow(w);
         InterfaceLanguage::Switch(QStringLiteral("en"), QString());
         Translator::setKeyRecorder({});
 
