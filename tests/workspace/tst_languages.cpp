@@ -407,12 +407,16 @@ private slots:
         QStringList bypassing;
         const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
         const QStringList dataLabels = {QStringLiteral("lblCharName"), QStringLiteral("lblCodePoint")};
+        // Unit symbols are the same in every language.
+        const QStringList units = {QStringLiteral("in"), QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("pt"),
+                                   QStringLiteral("pi")};
         QStringList composable;
         for (const QString &message : messages)
             if (message.size() >= 4 && word.match(message).hasMatch())
                 composable << message;
         for (const ShownText &shown : ShownTexts()) {
             if (!word.match(shown.text).hasMatch() || keys.contains(shown.text) || messages.contains(shown.text) ||
+                units.contains(shown.text) ||
                 shown.text.startsWith(AppInfo::ApplicationTitle()) ||
                 std::any_of(dataLabels.cbegin(), dataLabels.cend(),
                             [&shown](const QString &name) { return shown.where.contains(name); }) ||
