@@ -51,11 +51,12 @@ private slots:
         QVERIFY(TestEnv::WriteFile(text, "{\\rtf1\\ansi Yesterday}"));
         window.Texts().OpenTextByName(text);
         QCOMPARE(window.Texts().FileName(), text);
+        QVERIFY(!window.Texts().IsNew());
 
         StartupValues values;
         values.StartWithNewText = true;
         OpenStartupFiles(window, values);
-        QVERIFY(window.Texts().FileName().isEmpty());
+        QVERIFY(window.Texts().IsNew());
         QVERIFY(!window.Editor()->toPlainText().contains(QStringLiteral("Yesterday")));
     }
 };
