@@ -123,8 +123,7 @@ void TActionManager::RecordDefaultKeys()
 {
     for (QAction *action : m_actions) {
         if (!action->property(DefaultKeysProperty).isValid())
-            action->setProperty(DefaultKeysProperty, QKeySequence::listToString(action->shortcuts(),
-                                                                               QKeySequence::PortableText));
+            action->setProperty(DefaultKeysProperty, QVariant::fromValue(action->shortcuts()));
     }
 }
 
@@ -133,7 +132,7 @@ QList<QKeySequence> TActionManager::DefaultKeys(const QAction *action)
     const QVariant stored = action->property(DefaultKeysProperty);
     if (!stored.isValid())
         return action->shortcuts();
-    return QKeySequence::listFromString(stored.toString(), QKeySequence::PortableText);
+    return stored.value<QList<QKeySequence>>();
 }
 
 QString TActionManager::PlainCaption(const QAction *action)

@@ -130,7 +130,7 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
     m_zoomOut = Make("actZoomOut", "Zoom Out", nullptr, {}, "zoom-out", ImageActions);
     m_fitWidth = Make("actFitWidth", "Fit &width", "Make the image as wide as the pane", {}, "zoom-fit-width",
                       ImageActions);
-    m_fitPage = Make("actFitPage", "Fit pa&ge", "Show the whole page in the pane", {}, "zoom-fit-best", ImageActions);
+    m_fitPage = Make("actFitPage", "Fit p&age", "Show the whole page in the pane", {}, "zoom-fit-best", ImageActions);
     for (QAction *fit : {m_fitWidth, m_fitPage}) {
         fit->setCheckable(true);
         connect(fit, &QAction::triggered, this, [this, fit](bool on) {

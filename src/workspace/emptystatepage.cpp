@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -35,11 +36,15 @@ TEmptyStatePage::TEmptyStatePage(QWidget *view, QAction *openImage, QAction *nex
     m_text->setTextFormat(Qt::RichText);
     m_text->setWordWrap(true);
     m_text->setAlignment(Qt::AlignCenter);
-    m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    // After the flags, which would make the label take a click's focus.
+    m_text->setFocusPolicy(Qt::NoFocus);
     m_text->setOpenExternalLinks(false);
     m_text->setForegroundRole(QPalette::Text);
     connect(m_text, &QLabel::linkActivated, this, &TEmptyStatePage::LinkActivated);
+    // A click here lands in the image view below, which would keep the focus it takes.
+    m_text->installEventFilter(this);
+    installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->addStretch(1);
@@ -122,5 +127,15 @@ bool TEmptyStatePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::Resize)
         setGeometry(m_view->rect());
+    if ((watched == m_text || watched == this) && event->type() == QEvent::MouseButtonRelease)
+        QTimer::singleShot(0, this, [this] {
+            if (m_focusEditor)
+                m_focusEditor();
+        });
+    if (watched == this && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
+        // Nothing to drag or select on an empty pane.
+        event->accept();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -23,6 +23,7 @@
 #include "common/actionmanager.h"
 #include "common/altkeyguard.h"
 #include "common/statushints.h"
+#include "common/tintedicon.h"
 #include "workspace/editcommands.h"
 #include "workspace/editorformatting.h"
 #include "workspace/imageside.h"
@@ -515,6 +516,10 @@ void TMainForm::CreateToolBars()
     m_projects->FillToolBar(m_projectBar);
 
     for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
+        // The style's arrow of the button for hidden buttons is dark on every palette:
+        // drawn in the palette's text colour, it stays visible on a dark one.
+        if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setIcon(TintedIcon(more->icon()));
         bar->setIconSize(QSize(16, 16));
         bar->setFloatable(false);
         // Hidden until the window is shown for the first time.
@@ -588,6 +593,17 @@ void TMainForm::NameControls()
             widget->setAccessibleName(name.section(QLatin1Char('\n'), 0, 0));
             widget->setProperty("quilloraNamed", true);
         }
+    }
+    // The typing field of a box is the box itself to a screen reader.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (QLineEdit *edit = combo->lineEdit(); edit && !combo->accessibleName().isEmpty())
+            edit->setAccessibleName(combo->accessibleName());
+    }
+    m_editor->viewport()->setAccessibleName(m_editor->accessibleName());
+    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
+        // The button that shows the buttons a narrow window has no room for.
+        if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(_("More buttons"));
     }
     UpdateImageDescription();
 }
@@ -793,6 +809,9 @@ void TMainForm::FormShow()
         m_viewCommands->SyncZoomControls();
         m_viewCommands->UpdateAdjustmentControls();
     }
+
+    // The window manager's frame is known now: it, too, stays on the screen.
+    WindowStorage::KeepOnScreen(this);
 
     // 7. The panes in their stored arrangement and sizes.
     m_imagePane->show();

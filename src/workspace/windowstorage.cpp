@@ -71,3 +71,20 @@ void Apply(QWidget *window, const WindowPlacement &placement)
 }
 
 }
+
+namespace WindowStorage {
+
+void KeepOnScreen(QWidget *window)
+{
+    if (window->isMaximized() || window->isFullScreen() || window->isMinimized() || !window->screen())
+        return;
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    const QRect fitted = FitInto(inner, window->screen()->availableGeometry().marginsRemoved(frame));
+    if (fitted != inner)
+        window->setGeometry(fitted);
+}
+
+}

@@ -32,6 +32,9 @@ void WithEditor(TMainForm &w, const std::function<void(TShortcutsForm &)> &work)
     });
     w.Action(QStringLiteral("actKeyboardShortcuts"))->trigger();
     QVERIFY(ran);
+    // Under X the window is active again once the dialog closes; offscreen the test does it.
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
 QString StoredKey(const QString &ini, const QString &name)

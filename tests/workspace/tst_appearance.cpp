@@ -85,13 +85,17 @@ void CollectUnnamed(QAccessibleInterface *iface, const QString &path, QStringLis
         return;
     const QAccessible::Role role = iface->role();
     const QString here = path + QLatin1Char('/') + QString::number(role, 16) +
-                         (iface->object() ? QLatin1Char(':') + iface->object()->objectName() : QString());
+                         (iface->object() ? QLatin1Char(':') + QString::fromLatin1(iface->object()->metaObject()->className()) +
+                                                QLatin1Char(':') + iface->object()->objectName()
+                                          : QString());
     static const QList<QAccessible::Role> exempt = {QAccessible::Separator, QAccessible::MenuItem,
                                                     QAccessible::ScrollBar, QAccessible::Grip,
                                                     QAccessible::Splitter, QAccessible::Row, QAccessible::Cell,
                                                     QAccessible::ColumnHeader, QAccessible::RowHeader,
                                                     QAccessible::ListItem};
-    if (!exempt.contains(role) && iface->text(QAccessible::Name).trimmed().isEmpty())
+    // A toolbar's separator line is reported as a plain area; it is no control.
+    const bool separator = iface->object() && iface->object()->inherits("QToolBarSeparator");
+    if (!exempt.contains(role) && !separator && iface->text(QAccessible::Name).trimmed().isEmpty())
         unnamed << here;
     for (int i = 0; i < iface->childCount(); ++i)
         CollectUnnamed(iface->child(i), here, unnamed);
@@ -204,8 +208,10 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("href='help'")));
         // A click on the page leaves the keyboard in the text.
         QVERIFY(w.Editor()->hasFocus());
-        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(w.Editor()->hasFocus());
         QTest::mouseClick(page->findChild<QLabel *>(), Qt::LeftButton);
+        QTRY_VERIFY(w.Editor()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
         QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("typed"));
         // The links: help asks for the contents, the editor keeps the keyboard.

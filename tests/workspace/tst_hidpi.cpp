@@ -53,8 +53,17 @@ private slots:
         MainFormHarness h("[TMainForm]\nShowCmd=1\nFlags=0\nPixelsPerInch=96\nMinMaxPos=-1,-1,-1,-1\nNormPos=" + normPos + "\n");
         TMainForm &w = h.Show();
         const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-        QVERIFY2(available.contains(w.geometry()),
-                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w.x()).arg(w.y()).arg(w.width()).arg(w.height())));
+        // The frame too: all of the window is on the screen.
+        QVERIFY2(available.contains(w.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5,%6 %7x%8")
+                                .arg(w.x())
+                                .arg(w.y())
+                                .arg(w.width())
+                                .arg(w.height())
+                                .arg(available.x())
+                                .arg(available.y())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
     void placementRoundTripsInLogicalPixels()
