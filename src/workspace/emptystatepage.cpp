@@ -35,7 +35,9 @@ TEmptyStatePage::TEmptyStatePage(QWidget *view, QAction *openImage, QAction *nex
     m_text->setObjectName(QStringLiteral("EmptyStateText"));
     m_text->setTextFormat(Qt::RichText);
     m_text->setWordWrap(true);
-    m_text->setAlignment(Qt::AlignCenter);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A column of reading width in the middle of the pane.
+    m_text->setMaximumWidth(m_text->fontMetrics().averageCharWidth() * 70);
     m_text->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     // After the flags, which would make the label take a click's focus.
     m_text->setFocusPolicy(Qt::NoFocus);
@@ -48,7 +50,7 @@ TEmptyStatePage::TEmptyStatePage(QWidget *view, QAction *openImage, QAction *nex
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
     layout->addStretch(1);
-    layout->addWidget(m_text);
+    layout->addWidget(m_text, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     view->installEventFilter(this);
     for (QAction *action : {m_openImage, m_nextImage}) {
@@ -71,7 +73,7 @@ void TEmptyStatePage::Retranslate()
     html += QStringLiteral("<p>%1</p>").arg(Escaped(
         _("Quillora shows the page you transcribe here and keeps your transcription in the text pane below. "
           "The picture moves along as you type, so that the line you read stays in sight.")));
-    html += QStringLiteral("<p><b>%1</b></p><ol style='text-align: left'>").arg(Escaped(_("To begin:")));
+    html += QStringLiteral("<p><b>%1</b></p><ol>").arg(Escaped(_("To begin:")));
     html += QStringLiteral("<li>%1</li>")
                 .arg(Escaped(_("Open a folder of images with %1, or drop image or pdf files on the window.")
                                  .arg(KeyText(m_openImage))));
