@@ -128,8 +128,11 @@ QHash<QString, ShownText> ShownTexts()
             add(widget, "status", widget->statusTip());
             if (widget->isWindow())
                 add(widget, "title", widget->windowTitle());
+            // A tool button of a command shows the command's caption (without its mark).
             if (auto *button = qobject_cast<QAbstractButton *>(widget))
-                add(widget, "text", button->text());
+                if (!toolButton || !toolButton->defaultAction() ||
+                    !IsCaptionAsHint(button->text(), toolButton->defaultAction()->text()))
+                    add(widget, "text", button->text());
             if (auto *label = qobject_cast<QLabel *>(widget))
                 add(widget, "text", label->text());
             if (auto *group = qobject_cast<QGroupBox *>(widget))
