@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -200,6 +201,47 @@ private slots:
         QVERIFY(scans.contains(QStringLiteral("Scan10.jpg")));
         QCOMPARE(w.Settings().LastPictFile(), dir + "/Scan10.jpg");
         QCOMPARE(h.messages.size(), 0);
+    }
+
+    void aScannerThatHasGoneOffersTheList()
+    {
+        MainFormHarness h("[TMainForm]\nScanDevice=test:7\n");
+        TMainForm &w = h.Show();
+        // No: nothing more happens, and typing goes on.
+        w.Action("GetTwainImage")->trigger();
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Acquire image"));
+        QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("The scanner test:7 is not available")),
+                 qPrintable(h.messages[0].text));
+        QVERIFY(h.messages[0].text.contains(QStringLiteral("Choose a scanner from the list")));
+        QVERIFY(!h.messages[0].text.contains(QStringLiteral("Invalid argument")));
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "ok");
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("ok"));
+
+        // Yes: the list of the scanners there now; one chosen is scanned from at once.
+        h.answers << QMessageBox::Yes;
+        QStringList offered;
+        QTimer::singleShot(0, &w, [&offered] {
+            QTRY_VERIFY(qobject_cast<QInputDialog *>(QApplication::activeModalWidget()));
+            auto *list = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            offered = list->comboBoxItems();
+            list->accept();
+        });
+        bool scanDialogShown = false;
+        QObject::connect(
+            &w.Scanning(), &ScanCommands::ScanDialogShown, &w,
+            [&scanDialogShown](TScanDialog *dialog) {
+                scanDialogShown = true;
+                QTimer::singleShot(0, dialog, [dialog] { dialog->findChild<QPushButton *>("btnClose")->click(); });
+            },
+            Qt::SingleShotConnection);
+        w.Action("GetTwainImage")->trigger();
+        QCOMPARE(offered.size(), 1);
+        QVERIFY2(offered[0].endsWith(QStringLiteral("[test:0]")), qPrintable(offered[0]));
+        QCOMPARE(w.Scanning().Device(), QStringLiteral("test:0"));
+        QVERIFY(scanDialogShown);
+        QCOMPARE(h.messages.size(), 2);
     }
 
     void deviceAndOptionsAreRemembered()
