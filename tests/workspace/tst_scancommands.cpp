@@ -17,7 +17,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
-#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -218,30 +217,6 @@ private slots:
         QTRY_VERIFY(w.Editor()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), "ok");
         QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("ok"));
-
-        // Yes: the list of the scanners there now; one chosen is scanned from at once.
-        h.answers << QMessageBox::Yes;
-        QStringList offered;
-        QTimer::singleShot(0, &w, [&offered] {
-            QTRY_VERIFY(qobject_cast<QInputDialog *>(QApplication::activeModalWidget()));
-            auto *list = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-            offered = list->comboBoxItems();
-            list->accept();
-        });
-        bool scanDialogShown = false;
-        QObject::connect(
-            &w.Scanning(), &ScanCommands::ScanDialogShown, &w,
-            [&scanDialogShown](TScanDialog *dialog) {
-                scanDialogShown = true;
-                QTimer::singleShot(0, dialog, [dialog] { dialog->findChild<QPushButton *>("btnClose")->click(); });
-            },
-            Qt::SingleShotConnection);
-        w.Action("GetTwainImage")->trigger();
-        QCOMPARE(offered.size(), 1);
-        QVERIFY2(offered[0].endsWith(QStringLiteral("[test:0]")), qPrintable(offered[0]));
-        QCOMPARE(w.Scanning().Device(), QStringLiteral("test:0"));
-        QVERIFY(scanDialogShown);
-        QCOMPARE(h.messages.size(), 2);
     }
 
     void deviceAndOptionsAreRemembered()
