@@ -193,21 +193,27 @@ private slots:
         QVERIFY(w.isVisible());
     }
 
-    void closeIsRefusedWhileAPdfIsExtracted()
+    void closeDuringAPdfExtractionAsksFirst()
     {
         MainFormHarness h;
         TMainForm &w = h.Show();
         w.Flags().PdfExtractionRunning = true;
+        // No keeps the window and the extraction.
+        h.answers << QMessageBox::No;
         QVERIFY(!h.Close());
+        QVERIFY(w.isVisible());
         QCOMPARE(h.messages.size(), 1);
         QCOMPARE(h.messages[0].caption, QStringLiteral("Cannot close program"));
         QCOMPARE(h.messages[0].text,
-                 QStringLiteral("The program cannot close at the moment: the pdf extraction is not yet done!"));
-        // The end of the session is refused silently.
-        QVERIFY(!w.WMQueryEndSession(true));
+                 QStringLiteral("The pdf extraction is not yet done!\nStop it and close the program? The pages "
+                                "extracted so far are kept."));
+        // The end of the session asks nothing about it: the extraction ends with the session.
+        QVERIFY(w.WMQueryEndSession(true));
         QCOMPARE(h.messages.size(), 1);
-        w.Flags().PdfExtractionRunning = false;
+        // Yes stops the extraction and closes.
+        h.answers << QMessageBox::Yes;
         QVERIFY(h.Close());
+        QCOMPARE(h.messages.size(), 2);
     }
 
     void endOfSessionAsksOnceAndTheCloseThatFollowsDoesNotAskAgain()
