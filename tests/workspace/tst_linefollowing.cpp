@@ -234,6 +234,9 @@ private slots:
         follower.SetEnabled(true);
         QVERIFY(follower.Finder().WaitUntilIdle(60000));
         const TTextLineKey first = follower.CurrentKey();
+        // The neighbour's lines may have been found ahead while we waited: forget them, so
+        // that the next page's lines come only after the page of noise below.
+        follower.Finder().Clear();
         // The finder busy with a page of noise: the next page's lines come late.
         QImage noise(1800, 1800, QImage::Format_ARGB32);
         QRandomGenerator random(7);
