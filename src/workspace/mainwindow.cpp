@@ -586,10 +586,10 @@ void TMainForm::FormCreate()
     m_autoSaveTimer->setInterval(std::max(1, m_settings->AutoSaveInterval()) * 60000);
 
     // 8. The project named on the command line.
-    const QString startupProject = Startup().StartupProjectName;
+    const QString startupProject = Startup().StartupProjectName.trimmed();
     if (!startupProject.isEmpty()) {
         for (const QString &name : m_settings->ProjectNames()) {
-            if (name.compare(startupProject, Qt::CaseInsensitive) == 0) {
+            if (name.trimmed().compare(startupProject, Qt::CaseInsensitive) == 0) {
                 m_settings->SelectStartupProject(startupProject);
                 break;
             }
