@@ -1,5 +1,7 @@
 #include "workspace/mainwindow.h"
 
+#include "common/fileutil.h"
+
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
@@ -537,6 +539,8 @@ void TMainForm::FormCreate()
 
     // 2. The configuration file and the settings manager with the image view and the editor.
     CreatePanes();
+    // A flush killed halfway may have left its temporary file beside the configuration file.
+    RemoveLeftoverSaveFiles(Startup().ConfigurationFilePath);
     m_storage = std::make_unique<IniStorage>(Startup().ConfigurationFilePath);
     if (!m_storage->load())
         ShowMessage(_("The configuration file could not be read:") + QLatin1Char('\n') + m_storage->errorString());
