@@ -1,9 +1,6 @@
 #include "common/fileutil.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -100,24 +97,4 @@ bool SaveBytesAtomically(const QString &path, const QByteArray &bytes, QString *
         return false;
     }
     return CommitToDisk(file, reason);
-}
-
-int RemoveLeftoverSaveFiles(const QString &path)
-{
-    const QFileInfo target(path);
-    const QDir folder = target.absoluteDir();
-    const QRegularExpression leftover(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$")
-                                          .arg(QRegularExpression::escape(target.fileName())));
-    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    int removed = 0;
-    const QFileInfoList entries =
-        folder.entryInfoList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !leftover.match(entry.fileName()).hasMatch() ||
-            entry.lastModified().toUTC() >= before)
-            continue;
-        if (QFile::remove(entry.absoluteFilePath()))
-            ++removed;
-    }
-    return removed;
 }

@@ -36,9 +36,3 @@ bool SyncFolderOf(const QString &path);
 // temporary file in the same folder, flushed, synced, renamed over path, the
 // folder synced. On failure the old file stays and *reason has the system's words.
 bool SaveBytesAtomically(const QString &path, const QByteArray &bytes, QString *reason);
-
-// A save killed between writing its temporary file and renaming it leaves the temporary
-// file beside path, named path + "." + six letters or digits. Removes such files when they
-// are older than a minute (a save in progress in another run is younger); returns how
-// many went.
-int RemoveLeftoverSaveFiles(const QString &path);

@@ -1,6 +1,6 @@
 #include "workspace/mainwindow.h"
 
-#include "common/fileutil.h"
+#include "common/leftoverfiles.h"
 
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
