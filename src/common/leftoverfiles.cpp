@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 int RemoveLeftoverSaveFiles(const QString &path)
 {
     const QFileInfo target(path);
@@ -17,7 +19,11 @@ int RemoveLeftoverSaveFiles(const QString &path)
     const QFileInfoList entries =
         folder.entryInfoList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (entry.isSymLink() || !leftover.match(entry.fileName()).hasMatch() ||
+        // Six random letters and digits; a plain word such as "backup" is the user's own.
+        const QString suffix = entry.fileName().right(6);
+        const bool random = std::any_of(suffix.begin(), suffix.end(),
+                                        [](QChar c) { return c.isDigit() || c.isUpper(); });
+        if (entry.isSymLink() || !leftover.match(entry.fileName()).hasMatch() || !random ||
             entry.lastModified().toUTC() >= before)
             continue;
         if (QFile::remove(entry.absoluteFilePath()))
