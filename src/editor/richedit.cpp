@@ -580,9 +580,40 @@ void TVylRichEdit::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    if (event == QKeySequence::InsertParagraphSeparator && !isReadOnly()) {
+        InsertParagraphSeparator();
+        event->accept();
+    } else {
+        QTextEdit::keyPressEvent(event);
+    }
     PlaceParagraphLeftList();
     RestartCaretBlink();
+}
+
+void TVylRichEdit::InsertParagraphSeparator()
+{
+    // Qt's own Enter on an empty paragraph whose format is not Qt's default (ours never is:
+    // it carries the paragraph defaults) resets that format and inserts nothing, so the
+    // first quick double Enter gave one paragraph break and lost the paragraph's indents
+    // and spacing. Here Enter always breaks the paragraph and the new one keeps the format;
+    // only an empty list item leaves its list instead, as Backspace at its start does.
+    QTextCursor cursor = textCursor();
+    QTextList *list = cursor.currentList();
+    if (list && !cursor.hasSelection() && cursor.block().text().isEmpty()) {
+        list->remove(cursor.block());
+        return;
+    }
+    QTextBlockFormat blockFormat = cursor.blockFormat();
+    QTextCharFormat charFormat = cursor.charFormat();
+    blockFormat.clearProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+    // The paragraph after a heading is body text (as in Qt's own Enter).
+    if (blockFormat.hasProperty(QTextFormat::HeadingLevel)) {
+        blockFormat.clearProperty(QTextFormat::HeadingLevel);
+        charFormat = QTextCharFormat();
+    }
+    cursor.insertBlock(blockFormat, charFormat);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void TVylRichEdit::PlaceParagraphLeftList()

@@ -174,6 +174,8 @@ private:
     void RestartCaretBlink();
     // A paragraph the last key took out of its list gets a plain first line again.
     void PlaceParagraphLeftList();
+    // Enter: a new paragraph in the format of the one it breaks.
+    void InsertParagraphSeparator();
     void UpdateCaret();
 
     QObject *m_control = nullptr;

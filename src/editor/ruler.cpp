@@ -389,7 +389,11 @@ void TVylRichEditRuler::WriteTabs(const QList<TextFormat::TabStop> &tabs)
 {
     if (!m_editor || m_updating)
         return;
+    // One undo step, whatever the selection spans.
+    QTextCursor step(m_editor->document());
+    step.beginEditBlock();
     m_editor->Paragraph().SetTabStops(tabs);
+    step.endEditBlock();
     emit ParagraphChanged();
 }
 

@@ -251,7 +251,11 @@ bool TRtfTabsDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            SetClick();
+            // With no position typed, Enter is the dialog's OK.
+            if (m_position->text().trimmed().isEmpty())
+                m_ok->click();
+            else
+                SetClick();
             return true;
         }
     }

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 TImageSelectionCommands::TImageSelectionCommands(TVylImgView &view, TImageViewCommands &viewCommands,
@@ -59,8 +60,11 @@ TImageSelectionCommands::TImageSelectionCommands(TVylImgView &view, TImageViewCo
 
 TImageSelectionCommands::~TImageSelectionCommands()
 {
-    for (const QPointer<QWidget> &w : m_windows)
+    for (const QPointer<QWidget> &w : m_windows) {
+        if (w)
+            w->disconnect(this);
         delete w.data();
+    }
 }
 
 QAction *TImageSelectionCommands::Make(const char *name, const char *caption, const char *hint)
@@ -189,9 +193,27 @@ void TImageSelectionCommands::ShowSelectionWindow()
         const QRect available = screen->availableGeometry();
         w->move(available.center() - QPoint(picture.width() / 2, picture.height() / 2));
     }
+    // Escape (or the window's Close keys) closes it when it has the keyboard; the main
+    // window then gets the keyboard back.
+    for (const QKeySequence &keys : {QKeySequence(Qt::Key_Escape), QKeySequence(QKeySequence::Close)}) {
+        auto *shortcut = new QShortcut(keys, w);
+        connect(shortcut, &QShortcut::activated, w, &QWidget::close);
+    }
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    connect(w, &QObject::destroyed, this, [this] {
+        if (m_window && m_window->isVisible()) {
+            m_window->activateWindow();
+            FocusEditor();
+        }
+    });
     m_windows.append(w);
+    // Shown without taking the keyboard: the typing goes on in the editor.
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->show();
     m_view.Changed();
+    if (m_window)
+        m_window->activateWindow();
+    FocusEditor();
 }
 
 QList<QWidget *> TImageSelectionCommands::SelectionWindows() const

@@ -19,8 +19,10 @@ const QString kProjects = QStringLiteral("TMainForm\\Projects");
 
 int TSettingsManager::ProjectIndex(const QString &name) const
 {
+    // Blanks around a name are no part of it (older files may hold them).
+    const QString wanted = name.trimmed();
     for (int i = 0; i < m_projectNames.size(); ++i) {
-        if (m_projectNames[i].compare(name, Qt::CaseInsensitive) == 0)
+        if (m_projectNames[i].trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -50,8 +52,9 @@ void TSettingsManager::WriteProjectText(const QString &project, const QString &k
     m_storage.writeString(ProjectSection(project) + QLatin1Char('\\') + key, text);
 }
 
-void TSettingsManager::CreateProject(const QString &name)
+void TSettingsManager::CreateProject(const QString &entered)
 {
+    const QString name = entered.trimmed();
     if (name.isEmpty())
         return;
     // 1. Values of the current scope that are not cached.
@@ -123,10 +126,14 @@ void TSettingsManager::DeleteProject(const QString &name)
     WriteProjectList();
 }
 
-void TSettingsManager::RenameProject(const QString &oldName, const QString &newName)
+void TSettingsManager::RenameProject(const QString &oldName, const QString &entered)
 {
+    const QString newName = entered.trimmed();
     const int index = ProjectIndex(oldName);
     if (index < 0 || newName.isEmpty())
+        return;
+    // A rename never merges two projects.
+    if (const int other = ProjectIndex(newName); other >= 0 && other != index)
         return;
     const QString listedName = m_projectNames[index];
     // 1. and 2.: copy the values as text, then erase the old section only.

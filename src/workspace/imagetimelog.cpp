@@ -122,9 +122,15 @@ double ImageTimeLog::LinesPerHour(double seconds, int lines)
     return lines * 3600.0 / seconds;
 }
 
+qint64 ImageTimeLog::WholeSeconds(double seconds)
+{
+    // To the nearest second, as in every column that shows a time.
+    return qRound64(std::max(0.0, seconds));
+}
+
 QString ImageTimeLog::FormatSeconds(double seconds)
 {
-    const auto whole = static_cast<long long>(std::max(0.0, std::floor(seconds)));
+    const qint64 whole = WholeSeconds(seconds);
     return QString::asprintf("%lld:%.2lld:%.2lld", whole / 3600, (whole / 60) % 60, whole % 60);
 }
 
@@ -145,7 +151,7 @@ QString ImageTimeLog::Csv() const
     QString out = QStringLiteral("Image,Time,Seconds,Lines,Lines per hour\r\n");
     const auto line = [](const QString &image, double seconds, int lines) {
         return CsvField(image) + QLatin1Char(',') + FormatSeconds(seconds) + QLatin1Char(',') +
-               QString::number(qRound64(seconds)) + QLatin1Char(',') + QString::number(lines) + QLatin1Char(',') +
+               QString::number(WholeSeconds(seconds)) + QLatin1Char(',') + QString::number(lines) + QLatin1Char(',') +
                QString::number(LinesPerHour(seconds, lines), 'f', 1) + QStringLiteral("\r\n");
     };
     for (const ImageTimeEntry &e : m_entries)

@@ -38,7 +38,9 @@ public:
 
     // Lines per hour of an entry; 0 below one second.
     static double LinesPerHour(double seconds, int lines);
-    // "1:02:03"
+    // A time as whole seconds, rounded to the nearest.
+    static qint64 WholeSeconds(double seconds);
+    // "1:02:03", of the whole seconds.
     static QString FormatSeconds(double seconds);
     // The report as CSV (RFC 4180 quoting), with a totals line.
     QString Csv() const;

@@ -22,7 +22,7 @@ TImageTimeReportForm::TImageTimeReportForm(const ImageTimeLog &log, const QStrin
     setWindowTitle(_("Time per image") + QStringLiteral(" - ") + project);
     resize(640, 420);
 
-    const QList<ImageTimeEntry> entries = log.Entries();
+    const QList<ImageTimeEntry> entries = m_log.Entries();
     m_table = new QTableWidget(int(entries.size()), 4, this);
     m_table->setObjectName(QStringLiteral("ReportTable"));
     m_table->setHorizontalHeaderLabels({_("Image"), _("Time"), _("Lines"), _("Lines per hour")});
@@ -47,9 +47,10 @@ TImageTimeReportForm::TImageTimeReportForm(const ImageTimeLog &log, const QStrin
     m_totals->setObjectName(QStringLiteral("TotalsLabel"));
     m_totals->setText(_("Total: %1 images, %2, %3 lines, %4 lines per hour")
                           .arg(entries.size())
-                          .arg(ImageTimeLog::FormatSeconds(log.TotalSeconds()))
-                          .arg(log.TotalLines())
-                          .arg(QString::number(ImageTimeLog::LinesPerHour(log.TotalSeconds(), log.TotalLines()), 'f', 1)));
+                          .arg(ImageTimeLog::FormatSeconds(m_log.TotalSeconds()))
+                          .arg(m_log.TotalLines())
+                          .arg(QString::number(ImageTimeLog::LinesPerHour(m_log.TotalSeconds(), m_log.TotalLines()),
+                                               'f', 1)));
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *exportButton = buttons->addButton(_("&Export CSV..."), QDialogButtonBox::ActionRole);

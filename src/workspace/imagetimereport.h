@@ -2,8 +2,8 @@
 // The time-per-image report of a project: per image the time, the lines typed and the
 // lines per hour, with the project's totals, and an export to CSV.
 #include "common/vylform.h"
+#include "workspace/imagetimelog.h"
 
-class ImageTimeLog;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -19,7 +19,8 @@ public:
     bool ExportCsv();
 
 private:
-    const ImageTimeLog &m_log;
+    // The log as it stood when the report opened: the table and the export show the same.
+    const ImageTimeLog m_log;
     QString m_project;
     QTableWidget *m_table = nullptr;
     QLabel *m_totals = nullptr;

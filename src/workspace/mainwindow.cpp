@@ -1,5 +1,7 @@
 #include "workspace/mainwindow.h"
 
+#include "common/leftoverfiles.h"
+
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
@@ -644,6 +646,8 @@ void TMainForm::FormCreate()
 
     // 2. The configuration file and the settings manager with the image view and the editor.
     CreatePanes();
+    // A flush killed halfway may have left its temporary file beside the configuration file.
+    RemoveLeftoverSaveFiles(Startup().ConfigurationFilePath);
     m_storage = std::make_unique<IniStorage>(Startup().ConfigurationFilePath);
     if (!m_storage->load())
         ShowMessage(_("The configuration file could not be read:") + QLatin1Char('\n') + m_storage->errorString());
@@ -716,10 +720,10 @@ void TMainForm::FormCreate()
     m_autoSaveTimer->setInterval(std::max(1, m_settings->AutoSaveInterval()) * 60000);
 
     // 8. The project named on the command line.
-    const QString startupProject = Startup().StartupProjectName;
+    const QString startupProject = Startup().StartupProjectName.trimmed();
     if (!startupProject.isEmpty()) {
         for (const QString &name : m_settings->ProjectNames()) {
-            if (name.compare(startupProject, Qt::CaseInsensitive) == 0) {
+            if (name.trimmed().compare(startupProject, Qt::CaseInsensitive) == 0) {
                 m_settings->SelectStartupProject(startupProject);
                 break;
             }

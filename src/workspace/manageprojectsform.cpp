@@ -186,21 +186,12 @@ void TManageProjectsForm::RenameBtnClick()
     QString newName;
     if (!InputQuery(_("Rename project"), _("Enter a new name for this project:") + QLatin1Char(' '), newName, this))
         return;
+    newName = newName.trimmed();
     // A change of letter case only is no rename.
-    if (newName.compare(oldName, Qt::CaseInsensitive) == 0)
+    if (newName.compare(oldName.trimmed(), Qt::CaseInsensitive) == 0)
         return;
-    if (!ProjectCommands::IsValidProjectName(newName)) {
-        ShowMessage(_("This project name contains one or more invalid characters"), _("Invalid project name"),
-                    QMessageBox::Ok, QMessageBox::Critical, this);
+    if (!ProjectCommands::CheckNewProjectName(newName, m_settings.ProjectNames(), _("Rename project"), this))
         return;
-    }
-    for (const QString &name : m_settings.ProjectNames()) {
-        if (name.compare(newName, Qt::CaseInsensitive) == 0) {
-            ShowMessage(_("Project %1 already exists").arg(newName), _("Rename project"), QMessageBox::Ok,
-                        QMessageBox::Warning, this);
-            return;
-        }
-    }
     const int row = m_list->currentRow();
     m_settings.RenameProject(oldName, newName);
     emit ProjectRenamed(oldName, newName);

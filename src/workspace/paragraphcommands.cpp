@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,7 +113,14 @@ void TParagraphCommands::ParaOptionsActnExecute()
     const TParaAttributeRecord before = paragraph.Record();
     dialog.Load(before);
     if (Run(dialog) == QDialog::Accepted) {
-        ParaUnits::WriteChangedParagraph(paragraph, before, dialog.Values());
+        const TParaAttributeRecord after = dialog.Values();
+        // Every change of one OK is one undo step; an OK that changes nothing touches nothing.
+        if (!(after == before)) {
+            QTextCursor step(m_editor->document());
+            step.beginEditBlock();
+            ParaUnits::WriteChangedParagraph(paragraph, before, after);
+            step.endEditBlock();
+        }
         if (m_after)
             m_after();
         if (dialog.SetAsDefault()) {
@@ -134,7 +142,10 @@ void TParagraphCommands::TabSettingsActnExecute()
     TParaAttributes paragraph = m_editor->Paragraph();
     dialog.Load(paragraph.TabStops());
     if (Run(dialog) == QDialog::Accepted) {
+        QTextCursor step(m_editor->document());
+        step.beginEditBlock();
         paragraph.SetTabStops(dialog.Stops());
+        step.endEditBlock();
         if (m_editor->document()->isModified() && m_after)
             m_after();
         RefreshRuler();

@@ -1,6 +1,7 @@
 #include "workspace/projectcommands.h"
 
 #include "common/actionmanager.h"
+#include "common/appinfo.h"
 #include "common/inputbox.h"
 #include "common/messagebox.h"
 #include "editor/richedit.h"
@@ -8,6 +9,7 @@
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "workspace/imagepanecommands.h"
+#include "workspace/desktopshortcut.h"
 #include "workspace/imagetimereport.h"
 #include "workspace/manageprojectsform.h"
 #include "workspace/textdocuments.h"
@@ -137,10 +139,19 @@ QString ProjectCommands::TimeLogPath(const QString &project) const
                                          QStringLiteral(".tsv"));
 }
 
+QString ProjectCommands::UnsavedLogKey(const QString &project)
+{
+    return project.trimmed().toCaseFolded();
+}
+
 void ProjectCommands::LoadTimeLog()
 {
     const QString path = TimeLogPath(m_settings.ProjectName());
-    if (path.isEmpty())
+    // A log that could not be written earlier in this run is the newest there is.
+    if (const auto kept = m_unsavedLogs.constFind(UnsavedLogKey(m_settings.ProjectName()));
+        kept != m_unsavedLogs.cend())
+        m_timeLog = *kept;
+    else if (path.isEmpty())
         m_timeLog.Clear();
     else
         m_timeLog.Load(path);
@@ -151,12 +162,22 @@ bool ProjectCommands::SaveTimeLog()
 {
     if (m_projTime->isActive())
         m_timeLog.Tick(Now(), m_images.CurrentEntry(), true);
+    const QString key = UnsavedLogKey(m_settings.ProjectName());
     const QString path = TimeLogPath(m_settings.ProjectName());
     QString reason;
-    if (path.isEmpty() || !m_timeLog.IsDirty() || m_timeLog.Save(path, &reason))
+    if (path.isEmpty() || !m_timeLog.IsDirty() || m_timeLog.Save(path, &reason)) {
+        m_unsavedLogs.remove(key);
+        return true;
+    }
+    // The log stays in memory for the rest of the run. The user hears of it once; after
+    // that it never keeps them from leaving the project.
+    const bool told = m_unsavedLogs.contains(key);
+    m_unsavedLogs.insert(key, m_timeLog);
+    if (told)
         return true;
     ShowMessage(_("The time per image could not be saved to %1:").arg(QDir::toNativeSeparators(path)) +
-                    QLatin1Char('\n') + reason,
+                    QLatin1Char('\n') + reason + QStringLiteral("\n\n") +
+                    _("The times are kept while the program runs and saved when the file can be written."),
                 _("Time per image"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
     return false;
 }
@@ -206,6 +227,42 @@ bool ProjectCommands::IsValidProjectName(const QString &name)
     return true;
 }
 
+bool ProjectCommands::NameFitsFiles(const QString &name)
+{
+    // A project's name is part of its files' names: the time per image and the desktop
+    // shortcut. Each is written through a temporary name up to seven bytes longer, and a
+    // name in a folder holds at most 255 bytes.
+    constexpr qsizetype MaxName = 255 - 7;
+    const QStringList files = {name + QStringLiteral(".tsv"),
+                               DesktopShortcut::FileName(AppInfo::ApplicationTitle(), name)};
+    return std::all_of(files.begin(), files.end(),
+                       [](const QString &file) { return QFile::encodeName(file).size() <= MaxName; });
+}
+
+bool ProjectCommands::CheckNewProjectName(const QString &name, const QStringList &others, const QString &caption,
+                                          QWidget *parent)
+{
+    if (!IsValidProjectName(name)) {
+        ShowMessage(_("This project name contains one or more invalid characters"), _("Invalid project name"),
+                    QMessageBox::Ok, QMessageBox::Critical, parent);
+        return false;
+    }
+    if (!NameFitsFiles(name)) {
+        ShowMessage(_("This project name is too long: the files that carry it (the time per image, the desktop "
+                      "shortcut) cannot be made. Choose a shorter name."),
+                    _("Invalid project name"), QMessageBox::Ok, QMessageBox::Critical, parent);
+        return false;
+    }
+    for (const QString &other : others) {
+        if (other.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            ShowMessage(_("Project %1 already exists").arg(name), caption, QMessageBox::Ok, QMessageBox::Warning,
+                        parent);
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- the combo -----------------------------------------------------------------------------
 
 QString ProjectCommands::CurrentComboName() const
@@ -250,23 +307,24 @@ void ProjectCommands::FillProjectsCombo()
 void ProjectCommands::NewProjectActnExecute()
 {
     QString name;
-    if (!InputQuery(_("Enter a name for this project"), _("Name of project:") + QLatin1Char(' '), name, m_parent))
+    const bool entered =
+        InputQuery(_("Enter a name for this project"), _("Name of project:") + QLatin1Char(' '), name, m_parent);
+    // Blanks around a name are no part of it: it names a section, files and a shortcut.
+    name = name.trimmed();
+    QStringList others;
+    for (int i = 0; i < m_combo->count(); ++i)
+        others << m_combo->itemText(i);
+    if (!entered || !CheckNewProjectName(name, others, _("New project"), m_parent)) {
+        if (m_focusEditor)
+            m_focusEditor();
         return;
-    if (!IsValidProjectName(name)) {
-        ShowMessage(_("This project name contains one or more invalid characters"), _("Invalid project name"),
-                    QMessageBox::Ok, QMessageBox::Critical, m_parent);
-        return;
-    }
-    for (int i = 0; i < m_combo->count(); ++i) {
-        if (m_combo->itemText(i).compare(name, Qt::CaseInsensitive) == 0) {
-            ShowMessage(_("Project %1 already exists").arg(name), _("New project"), QMessageBox::Ok,
-                        QMessageBox::Warning, m_parent);
-            return;
-        }
     }
     // The new project starts a log of its own: the old one must be on disk first.
-    if (!SaveTimeLog())
+    if (!SaveTimeLog()) {
+        if (m_focusEditor)
+            m_focusEditor();
         return;
+    }
     m_settings.CreateProject(name);
     m_timeLog.Clear();
     m_timeLog.Restart(Now());
@@ -296,6 +354,8 @@ bool ProjectCommands::SwitchToProject(const QString &name)
         // 3. A cancelled or failed save keeps the project.
         if (m_saveQuestion && !m_saveQuestion()) {
             SelectComboEntry(CurrentComboName());
+            if (m_focusEditor)
+                m_focusEditor();
             return false;
         }
         // 4.
@@ -304,6 +364,8 @@ bool ProjectCommands::SwitchToProject(const QString &name)
         // 5. The other project's log replaces this one: it must be on disk first.
         if (!SaveTimeLog()) {
             SelectComboEntry(CurrentComboName());
+            if (m_focusEditor)
+                m_focusEditor();
             return false;
         }
         m_autoPaused = false;
@@ -353,6 +415,11 @@ void ProjectCommands::ManageProjectsActnExecute()
     SaveTimeLog();
     TManageProjectsForm form(m_settings, m_parent);
     connect(&form, &TManageProjectsForm::ProjectRenamed, this, [this](const QString &from, const QString &to) {
+        if (const auto kept = m_unsavedLogs.constFind(UnsavedLogKey(from)); kept != m_unsavedLogs.cend()) {
+            const ImageTimeLog log = *kept;
+            m_unsavedLogs.remove(UnsavedLogKey(from));
+            m_unsavedLogs.insert(UnsavedLogKey(to), log);
+        }
         const QString oldPath = TimeLogPath(from);
         if (!oldPath.isEmpty() && QFile::exists(oldPath)) {
             QFile::remove(TimeLogPath(to));
@@ -360,6 +427,7 @@ void ProjectCommands::ManageProjectsActnExecute()
         }
     });
     connect(&form, &TManageProjectsForm::ProjectDeleted, this, [this](const QString &name) {
+        m_unsavedLogs.remove(UnsavedLogKey(name));
         const QString path = TimeLogPath(name);
         if (!path.isEmpty())
             QFile::remove(path);

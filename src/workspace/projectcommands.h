@@ -7,6 +7,7 @@
 #include "workspace/imagetimelog.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -89,6 +90,12 @@ public:
 
     // Whether name may name a project: not empty, none of :\/.[]*?
     static bool IsValidProjectName(const QString &name);
+    // Whether the files named after the project (time per image, desktop shortcut) can be made.
+    static bool NameFitsFiles(const QString &name);
+    // A new name (trimmed) for a project, checked against the others (trimmed, letter case
+    // ignored); a refused name is explained in a message. True when it may be used.
+    static bool CheckNewProjectName(const QString &name, const QStringList &others, const QString &caption,
+                                    QWidget *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -99,6 +106,7 @@ private:
     void UpdateComboHint();
     QDateTime Now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
     void LoadTimeLog();
+    static QString UnsavedLogKey(const QString &project);
 
     TSettingsManager &m_settings;
     TextDocuments &m_texts;
@@ -127,5 +135,7 @@ private:
     std::function<bool()> m_flush;
     std::function<QDateTime()> m_clock;
     ImageTimeLog m_timeLog;
+    // Logs that could not be written, by project (trimmed, case-folded): kept for the run.
+    QHash<QString, ImageTimeLog> m_unsavedLogs;
     QString m_timeLogFolder;
 };

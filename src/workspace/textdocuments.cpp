@@ -502,12 +502,19 @@ void TextDocuments::RestoreRecoveredText(const QString &documentPath, const QByt
 
 // ---- saving --------------------------------------------------------------------------
 
-void TextDocuments::ShowSaveError(const QString &detail)
+void TextDocuments::ShowSaveError(const QString &path, const QString &detail)
 {
-    QString text = _("Couldn't Save file. Most likely it is in use by another program. Close it there and then try "
-                     "to save again.");
-    if (!detail.isEmpty())
-        text += QStringLiteral("\n\n") + detail;
+    // "In use" is said only of a file another program holds; otherwise the system's
+    // reason (full disk, read-only medium, no permission) comes first.
+    QString text;
+    if (detail.isEmpty() || CheckFileUse(path) == FileUse::InUse) {
+        text = _("Couldn't Save file. Most likely it is in use by another program. Close it there and then try "
+                 "to save again.");
+        if (!detail.isEmpty())
+            text += QStringLiteral("\n\n") + detail;
+    } else {
+        text = detail + QStringLiteral("\n\n") + _("Couldn't Save file.");
+    }
     ShowMessage(text, _("Error saving file"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
 }
 
@@ -520,7 +527,7 @@ bool TextDocuments::SaveTextWithBackup()
 {
     const QString path = m_settings.LastEditFile();
     if (IsReadOnlyFile(path)) {
-        ShowSaveError(FormatS(_("%s is read-only."), {NativePath(path)}));
+        ShowSaveError(path, FormatS(_("%s is read-only."), {NativePath(path)}));
         return false;
     }
 
@@ -583,7 +590,7 @@ bool TextDocuments::SaveTextWithBackup()
         if (backupFailed)
             showBackupError();
         else
-            ShowSaveError(error);
+            ShowSaveError(path, error);
         return false;
     }
     m_editor->document()->setModified(false);
@@ -783,7 +790,7 @@ void TextDocuments::ExportFileActnExecute()
 bool TextDocuments::ExportTo(const QString &path, int converter)
 {
     if (IsReadOnlyFile(path)) {
-        ShowSaveError(FormatS(_("%s is read-only."), {NativePath(path)}));
+        ShowSaveError(path, FormatS(_("%s is read-only."), {NativePath(path)}));
         return false;
     }
     m_editor->SetExportExtension(converter);
@@ -807,7 +814,7 @@ bool TextDocuments::ExportTo(const QString &path, int converter)
             &error);
     }
     if (!ok)
-        ShowSaveError(error);
+        ShowSaveError(path, error);
     return ok;
 }
 

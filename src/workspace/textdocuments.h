@@ -134,7 +134,7 @@ private:
     void SetDefaultFont(const QFont &font);
     bool ExportTo(const QString &path, int converter);
     QString PairedName(const QString &imagePath);
-    void ShowSaveError(const QString &detail);
+    void ShowSaveError(const QString &path, const QString &detail);
     QString NewName() const;
     QString DialogFolder() const;
     void RememberDialogFolder(const QString &chosenFile);

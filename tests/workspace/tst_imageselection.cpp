@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -281,10 +282,26 @@ private slots:
             QCOMPARE(label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
                      view->Bitmap().copy(30, 40, 100, 80));
         }
+        // The keyboard is back in the editor: typing goes on.
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        const QString before = w.Editor()->toPlainText();
+        QTest::keyClicks(QApplication::focusWidget(), "typed");
+        QCOMPARE(w.Editor()->toPlainText(), before + "typed");
         // Closing one hides it; the other stays.
-        windows[0]->close();
-        QVERIFY(!windows[0]->isVisible());
+        QPointer<QWidget> first = windows[0];
+        first->close();
+        QTRY_VERIFY(!first || !first->isVisible());
         QVERIFY(windows[1]->isVisible());
+        // A small window that has the keyboard closes on Escape, and the editor has it again.
+        QPointer<QWidget> second = windows[1];
+        second->activateWindow();
+        QApplication::setActiveWindow(second);
+        QTRY_VERIFY(QApplication::activeWindow() == second.data());
+        QTest::keyClick(second.data(), Qt::Key_Escape);
+        QTRY_VERIFY(!second || !second->isVisible());
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "!");
+        QCOMPARE(w.Editor()->toPlainText(), before + "typed!");
     }
 };
 

@@ -81,6 +81,31 @@ private slots:
         QCOMPARE(back.Entries().size(), 1);
     }
 
+    // The time shown and the seconds of the export agree, whatever the fraction.
+    void timeAndSecondsAgree_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("time");
+        QTest::addColumn<QString>("whole");
+        QTest::newRow("under half a second") << 0.4 << "0:00:00" << "0";
+        QTest::newRow("half a second") << 0.5 << "0:00:01" << "1";
+        QTest::newRow("most of a second") << 0.9 << "0:00:01" << "1";
+        QTest::newRow("a minute less a bit") << 59.6 << "0:01:00" << "60";
+        QTest::newRow("an hour less a bit") << 3599.5 << "1:00:00" << "3600";
+    }
+    void timeAndSecondsAgree()
+    {
+        QFETCH(double, seconds);
+        QFETCH(QString, time);
+        QFETCH(QString, whole);
+        QCOMPARE(ImageTimeLog::FormatSeconds(seconds), time);
+        const QString path = TestEnv::FreshFolder() + QStringLiteral("/P.tsv");
+        TestEnv::WriteFile(path, QStringLiteral("/s/a.jpg\t%1\t0\n").arg(seconds, 0, 'f', 3).toUtf8());
+        ImageTimeLog log;
+        QVERIFY(log.Load(path));
+        QVERIFY2(log.Csv().contains(QStringLiteral("/s/a.jpg,%1,%2,0,").arg(time, whole)), qPrintable(log.Csv()));
+    }
+
     // A full disk keeps the old file whole and says why.
     void fullDiskKeepsTheOldFile()
     {

@@ -14,7 +14,9 @@
 #include "workspace/imageside.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QToolButton>
 #include <QMenu>
@@ -72,6 +74,33 @@ private slots:
         SetFileDialogAnswerer({});
         Translator::setLanguage(QString());
         Translator::setLocaleFolder(QString());
+    }
+
+    // A flush killed between writing and renaming leaves "Quillora.ini.XXXXXX": the next
+    // start removes such files of its own, and only those.
+    void leftoverConfigurationTempFilesGoAtStart()
+    {
+        MainFormHarness h;
+        const QString ini = h.iniPath;
+        const QString old = ini + ".aB3dE9";
+        const QString young = ini + ".Zz9yY8";
+        const QString other = ini + ".backup";
+        const QString longer = ini + ".aB3dE9x";
+        for (const QString &path : {old, young, other, longer})
+            TestEnv::WriteFile(path, "[TMainForm]\n");
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        for (const QString &path : {old, other, longer}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        }
+        h.Show();
+        QVERIFY(!QFile::exists(old));
+        // Another run may be writing one right now; other names are not ours.
+        QVERIFY(QFile::exists(young));
+        QVERIFY(QFile::exists(other));
+        QVERIFY(QFile::exists(longer));
+        QVERIFY(QFile::exists(ini));
     }
 
     void missingLastTextGivesTheLoadErrorAndANewText()

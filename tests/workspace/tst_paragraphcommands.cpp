@@ -111,6 +111,7 @@ private slots:
             dialog.HeadingStyleCombo()->setCurrentIndex(2);
             return int(QDialog::Accepted);
         });
+        const TParaAttributeRecord unchanged = w.Editor()->Paragraph().Record();
         QTest::keyClick(w.Editor(), Qt::Key_F8);
         const TParaAttributeRecord p = w.Editor()->Paragraph().Record();
         QCOMPARE(p.LeftIndent, 72);
@@ -122,6 +123,19 @@ private slots:
         QCOMPARE(p.HeadingStyle, 2);
         QVERIFY(w.Editor()->hasFocus());
         QVERIFY(w.windowTitle().contains("(Modified)"));
+        // One OK is one undo step: one Ctrl+Z gives the paragraph back as it was.
+        QTest::keyClick(w.Editor(), Qt::Key_Z, Qt::ControlModifier);
+        const TParaAttributeRecord undone = w.Editor()->Paragraph().Record();
+        QCOMPARE(undone.LeftIndent, unchanged.LeftIndent);
+        QCOMPARE(undone.FirstIndent, unchanged.FirstIndent);
+        QCOMPARE(undone.SpaceAfter, unchanged.SpaceAfter);
+        QCOMPARE(undone.Alignment, unchanged.Alignment);
+        QCOMPARE(undone.LineSpacingRule, unchanged.LineSpacingRule);
+        QCOMPARE(undone.HeadingStyle, unchanged.HeadingStyle);
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("text"));
+        // ...and the redo gives all of it again.
+        w.Editor()->document()->redo();
+        QCOMPARE(w.Editor()->Paragraph().Record(), p);
         // Not set as default: nothing stored.
         QCOMPARE(iniValue(h.iniPath, "TMainForm\\ParagraphDefaults", "LeftMargin"), QString("<missing>"));
     }
@@ -231,12 +245,23 @@ private slots:
             QTest::keyClick(dialog.TabPosEdit(), Qt::Key_Up);
             if (dialog.TabPosEdit()->text() != "1 in")
                 return int(QDialog::Rejected);
-            return int(QDialog::Accepted);
+            // Enter with an empty position is OK, with no complaint.
+            dialog.TabPosEdit()->clear();
+            QTest::keyClick(dialog.TabPosEdit(), Qt::Key_Return);
+            if (h.messages.size() != 1)
+                return int(QDialog::Rejected);
+            return dialog.result();
         });
         QTest::keyClick(w.Editor(), Qt::Key_F8, Qt::ShiftModifier);
         QCOMPARE(listed, (QStringList{"0.6 in", "1 in", "2 in", "3 in"}));
         const QList<TextFormat::TabStop> stops = w.Editor()->Paragraph().TabStops();
         QCOMPARE(stops, (QList<TextFormat::TabStop>{{43, 4, 0}, {72, 0, 0}, {144, 2, 1}}));
+        // The dialog's OK is one undo step.
+        QTest::keyClick(w.Editor(), Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(w.Editor()->Paragraph().TabStops().isEmpty());
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("a\tb"));
+        w.Editor()->document()->redo();
+        QCOMPARE(w.Editor()->Paragraph().TabStops(), stops);
 
         // Opening again shows them, the first selected; Clear All and OK removes them all.
         TParagraphCommands::SetDialogAnswerer([](QDialog &d) {

@@ -8,7 +8,9 @@
 #include "editor/richedit.h"
 #include "settings/inifile.h"
 #include "settings/settingsmanager.h"
+#include "common/filedialogs.h"
 #include "workspace/imagepanecommands.h"
+#include "workspace/imagetimereport.h"
 #include "workspace/manageprojectsform.h"
 #include "workspace/projectcommands.h"
 
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 
@@ -122,6 +125,14 @@ private slots:
         QTest::newRow("existing in other case") << "BETA" << "New project";
         QTest::newRow("the none entry") << "(none)" << "New project";
         QTest::newRow("valid") << "Wills 1750 & co" << "";
+        // Blanks around a name are no part of it.
+        QTest::newRow("blanks around") << "  Second " << "";
+        QTest::newRow("existing with blanks") << " beta  " << "New project";
+        QTest::newRow("only blanks") << "   " << "Invalid project name";
+        // Its files (time per image, desktop shortcut) could not be made.
+        QTest::newRow("300 characters") << QString(300, QLatin1Char('n')) << "Invalid project name";
+        QTest::newRow("too long in UTF-8") << QString(120, QChar(0x00e9)) << "Invalid project name";
+        QTest::newRow("longest that fits") << QString(200, QLatin1Char('n')) << "";
     }
     void newProjectNames()
     {
@@ -138,14 +149,23 @@ private slots:
         QCOMPARE(input.shown_[0].prompt, QStringLiteral("Name of project: "));
         if (caption.isEmpty()) {
             QVERIFY(h.messages.isEmpty());
-            QCOMPARE(w.Settings().ProjectName(), name);
-            QCOMPARE(w.Projects().ProjectsCombo()->currentText(), name);
+            QCOMPARE(w.Settings().ProjectName(), name.trimmed());
+            QCOMPARE(w.Projects().ProjectsCombo()->currentText(), name.trimmed());
             QCOMPARE(w.Settings().ProjectNames().size(), 3);
+            // The section, the list entry and the current name are one and the same.
+            QVERIFY(h.Close());
+            TMainForm &again = h.Restart();
+            QCOMPARE(again.Settings().ProjectName(), name.trimmed());
+            QCOMPARE(iniValue(h.iniPath, "TMainForm\\Projects\\" + name.trimmed(), "MoveOnEnter") != "<missing>",
+                     true);
+            return;
         } else {
             QCOMPARE(h.messages.size(), 1);
             QCOMPARE(h.messages[0].caption, caption);
             QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Alpha"));
             QCOMPARE(w.Settings().ProjectNames().size(), 2);
+            // The keyboard is back in the editor after the refusal.
+            QTRY_VERIFY(w.Editor()->hasFocus());
         }
         // Cancel creates nothing and says nothing.
         h.messages.clear();
@@ -197,12 +217,15 @@ private slots:
         TMainForm &w = h.Show();
         QTest::keyClicks(w.Editor(), "typed ");
         const QString typed = w.Editor()->toPlainText();
+        const int caret = w.Editor()->textCursor().position();
         // The text's folder vanishes: saving it cannot succeed.
         if (answer == QMessageBox::Yes)
             QVERIFY(QDir(textFolder).removeRecursively());
         h.answers << QMessageBox::StandardButton(answer);
         if (answer == QMessageBox::Yes)
             h.answers << QMessageBox::Ok; // the save error
+        // The project is picked in the combo, which has the keyboard meanwhile.
+        w.Projects().ProjectsCombo()->setFocus();
         pick(w.Projects(), QStringLiteral("Beta"));
         QVERIFY(!h.messages.isEmpty());
         QCOMPARE(h.messages[0].caption, QStringLiteral("Save file?"));
@@ -210,6 +233,129 @@ private slots:
         QCOMPARE(w.Projects().ProjectsCombo()->currentText(), QStringLiteral("Alpha"));
         QCOMPARE(w.Editor()->toPlainText(), typed);
         QVERIFY(w.Editor()->document()->isModified());
+        // The next keys go into the text, not into the combo.
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), " b");
+        QCOMPARE(w.Editor()->toPlainText(), typed.left(caret) + " b" + typed.mid(caret));
+        QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Alpha"));
+    }
+
+    void renamingNeverMergesProjects()
+    {
+        MainFormHarness h;
+        QByteArray ini = twoProjects(h.folder);
+        // An older file whose section kept a blank the list entry lost.
+        ini.replace("Count=2\n", "Count=3\nItem2=Second \n");
+        TestEnv::WriteFile(h.iniPath, ini + "[TMainForm\\Projects\\Second ]\nDescription=the second\n");
+        TMainForm &w = h.Show();
+        {
+            TManageProjectsForm form(w.Settings(), &w);
+            QListWidget *list = form.ProjectsListBox();
+            list->setCurrentRow(0);
+            QCOMPARE(list->currentItem()->text(), QStringLiteral("Alpha"));
+            InputAnswers input;
+            input.answers << " second" << "Beta " << "  Gamma  ";
+            form.RenameBtnClick();
+            form.RenameBtnClick();
+            QCOMPARE(h.messages.size(), 2);
+            QCOMPARE(h.messages[0].caption, QStringLiteral("Rename project"));
+            QCOMPARE(h.messages[1].caption, QStringLiteral("Rename project"));
+            QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Alpha"));
+            form.RenameBtnClick();
+            QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Gamma"));
+        }
+        QVERIFY(h.Close());
+        TMainForm &again = h.Restart();
+        QStringList names = again.Settings().ProjectNames();
+        names.sort();
+        QCOMPARE(names, (QStringList{"Beta", "Gamma", "Second"}));
+        QCOMPARE(again.Settings().ReadProjectText("Gamma", "Description"), QStringLiteral("First book"));
+        QCOMPARE(again.Settings().ReadProjectText("Second", "Description"), QStringLiteral("the second"));
+        // The project named on the command line, with blanks around as a launcher may pass it.
+        QVERIFY(h.Close());
+        h.window.reset();
+        Startup().ConfigurationFilePath = h.iniPath;
+        Startup().StartupProjectName = QStringLiteral(" second ");
+        TMainForm &third = h.Show();
+        QCOMPARE(third.Settings().ProjectName().trimmed(), QStringLiteral("Second"));
+    }
+
+    void reportAndItsExportShowOneSnapshot()
+    {
+        MainFormHarness h;
+        TestEnv::WriteFile(h.iniPath, twoProjects(h.folder));
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("images"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QVERIFY(image.save(dir + "/p1.png"));
+        QVERIFY(w.ImageCommands().OpenImageByPath(dir + "/p1.png"));
+        ProjectCommands &projects = w.Projects();
+        QDateTime now(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        projects.SetClock([&now] { return now; });
+        w.Action(QStringLiteral("actToggleProjectTimer"))->trigger();
+        w.Editor()->setFocus();
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        now = now.addSecs(30);
+        projects.TimerTick();
+        TImageTimeReportForm report(projects.TimeLog(), QStringLiteral("Alpha"), &w);
+        // The timer goes on while the report is open.
+        now = now.addSecs(20);
+        projects.TimerTick();
+        QCOMPARE(projects.TimeLog().TotalSeconds(), 50.0);
+        const QString csvPath = h.folder + "/report.csv";
+        SetFileDialogAnswerer([&csvPath](const FileDialogOptions &) {
+            FileDialogResult result;
+            result.accepted = true;
+            result.fileName = csvPath;
+            return result;
+        });
+        const bool exported = report.ExportCsv();
+        SetFileDialogAnswerer({});
+        QVERIFY(exported);
+        QCOMPARE(report.Table()->rowCount(), 1);
+        QCOMPARE(report.Table()->item(0, 1)->text(), QStringLiteral("0:00:30"));
+        const QByteArray csv = TestEnv::ReadFile(csvPath);
+        QVERIFY2(csv.contains(",0:00:30,30,1,"), csv.constData());
+        QVERIFY2(csv.contains("Total,0:00:30,30,1,"), csv.constData());
+    }
+
+    void anUnwritableTimeLogIsToldOnceAndNeverTrapsTheUser()
+    {
+        MainFormHarness h;
+        TestEnv::WriteFile(h.iniPath, twoProjects(h.folder));
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("images"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QVERIFY(image.save(dir + "/p1.png"));
+        QVERIFY(w.ImageCommands().OpenImageByPath(dir + "/p1.png"));
+        ProjectCommands &projects = w.Projects();
+        QDateTime now(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+        projects.SetClock([&now] { return now; });
+        w.Action(QStringLiteral("actToggleProjectTimer"))->trigger();
+        now = now.addSecs(40);
+        projects.TimerTick();
+        // A folder stands where the log goes.
+        const QString log = QFileInfo(h.iniPath).absolutePath() + "/imagetimes/Alpha.tsv";
+        QFile::remove(log);
+        QVERIFY(QDir().mkpath(log));
+        h.messages.clear();
+        QVERIFY(!projects.SwitchToProject(QStringLiteral("Beta")));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Time per image"));
+        // Told once: the next switch goes on, the log stays in memory.
+        QVERIFY(projects.SwitchToProject(QStringLiteral("Beta")));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Beta"));
+        QVERIFY(projects.SwitchToProject(QStringLiteral("Alpha")));
+        QCOMPARE(projects.TimeLog().TotalSeconds(), 40.0);
+        QCOMPARE(h.messages.size(), 1);
+        // Once the file can be written it is saved.
+        QVERIFY(QDir(log).removeRecursively());
+        QVERIFY(projects.SwitchToProject(QStringLiteral("Beta")));
+        QVERIFY(QFileInfo(log).isFile());
+        QVERIFY(h.messages.size() == 1);
     }
 
     void timerFollowsTheForeground()

@@ -606,8 +606,10 @@ private slots:
         f.Type(QStringLiteral("precious"));
         QVERIFY(!f.docs->SaveText());
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
-        QVERIFY(m_messages[0].text.startsWith(QStringLiteral(
-            "Couldn't Save file. Most likely it is in use by another program. Close it there and then try to save again.")));
+        // No other program holds the file: the system's reason comes first, and no guess about one.
+        QVERIFY2(!m_messages[0].text.contains(QLatin1String("in use by another program")), qPrintable(m_messages[0].text));
+        QVERIFY2(m_messages[0].text.endsWith(QStringLiteral("\n\nCouldn't Save file.")), qPrintable(m_messages[0].text));
+        QVERIFY(m_messages[0].text.size() > QStringLiteral("\n\nCouldn't Save file.").size());
         QVERIFY(f.Modified());
         QVERIFY(f.Text().contains(QStringLiteral("precious")));
         QCOMPARE(f.settings->LastEditFile(), path);
@@ -784,8 +786,11 @@ private slots:
         m_messages.clear();
         QVERIFY(!f.docs->SaveText());
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
-        QVERIFY2(m_messages[0].text.endsWith(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+        // The system's reason comes first.
+        QVERIFY2(m_messages[0].text.section(QStringLiteral("\n\n"), 0, 0).endsWith(
+                     QString::fromLocal8Bit(std::strerror(ENOSPC))),
                  qPrintable(m_messages[0].text));
+        QVERIFY(!m_messages[0].text.contains(QLatin1String("in use by another program")));
         QVERIFY(f.Modified());
         QCOMPARE(TextOf(path), QStringLiteral("on disk"));
     }
@@ -1219,7 +1224,9 @@ private slots:
         poll.stop();
         QVERIFY(sawDialog);
         QCOMPARE(Captions(), QStringList{QStringLiteral("Error saving file")});
-        QVERIFY(m_messages[0].text.endsWith(QStringLiteral("The conversion was cancelled.")));
+        QVERIFY2(m_messages[0].text.section(QStringLiteral("\n\n"), 0, 0).endsWith(
+                     QStringLiteral("The conversion was cancelled.")),
+                 qPrintable(m_messages[0].text));
         QVERIFY(!QFile::exists(f.File(QStringLiteral("cancelled.docx"))));
         QVERIFY(f.Modified());
         QTRY_VERIFY_WITH_TIMEOUT(SofficeProcessesOfThisRun() == 0, 10000);

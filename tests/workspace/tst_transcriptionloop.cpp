@@ -23,6 +23,8 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 QString writeImage(const QString &path, int w, int h, QColor colour = Qt::gray)
@@ -394,6 +396,57 @@ private slots:
         w.Action(QStringLiteral("CurFontActn"))->trigger();
         TEditorFormatting::SetFontDialogAnswerer({});
         QCOMPARE(editor->SelAttributes().Record().Name, name);
+    }
+
+    // Every Enter breaks the paragraph, the first double Enter of a new profile included, and
+    // the paragraphs keep the format the text starts with.
+    void everyEnterBreaksTheParagraph_data()
+    {
+        QTest::addColumn<bool>("withImage");
+        QTest::addColumn<bool>("queued"); // all keys waiting before the window has answered any
+        QTest::newRow("typed") << false << false;
+        QTest::newRow("typed, with an image") << true << false;
+        QTest::newRow("queued on a window just shown") << false << true;
+        QTest::newRow("queued, with an image") << true << true;
+    }
+    void everyEnterBreaksTheParagraph()
+    {
+        QFETCH(bool, withImage);
+        QFETCH(bool, queued);
+        MainFormHarness h;
+        QString dir;
+        TMainForm &w = withImage ? openFolder(h, &dir) : h.Show();
+        w.FocusEditor();
+        QVERIFY(w.Editor()->hasFocus());
+        const QTextBlockFormat start = w.Editor()->textCursor().blockFormat();
+        struct Key {
+            Qt::Key key;
+            QString text;
+        };
+        QList<Key> keys;
+        const auto word = [&keys](const QString &text) {
+            for (const QChar c : text)
+                keys << Key{Qt::Key(QKeySequence(QString(c.toUpper()))[0].key()), QString(c)};
+        };
+        const Key enter{Qt::Key_Return, QStringLiteral("\r")};
+        word(QStringLiteral("word"));
+        keys << enter << enter;
+        word(QStringLiteral("y"));
+        keys << enter << enter << enter;
+        word(QStringLiteral("z"));
+        if (queued) {
+            for (const Key &k : keys) {
+                QCoreApplication::postEvent(w.Editor(), new QKeyEvent(QEvent::KeyPress, k.key, Qt::NoModifier, k.text));
+                QCoreApplication::postEvent(w.Editor(),
+                                            new QKeyEvent(QEvent::KeyRelease, k.key, Qt::NoModifier, k.text));
+            }
+        } else {
+            for (const Key &k : keys)
+                QTest::keyClick(QApplication::focusWidget(), k.key, Qt::NoModifier);
+        }
+        QTRY_COMPARE(w.Editor()->toPlainText(), QStringLiteral("word\n\ny\n\n\nz"));
+        for (QTextBlock b = w.Editor()->document()->begin(); b.isValid(); b = b.next())
+            QCOMPARE(b.blockFormat(), start);
     }
 };
 
