@@ -1,12 +1,13 @@
 #include "editor/paradialog.h"
 
+#include "common/helprequest.h"
+
 #include "editor/paraunits.h"
 #include "common/translator.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -32,6 +32,8 @@ constexpr double MaxIndentUnits = 22.0 * 2.54; // 22 inches in centimetres: far 
 TRtfParaDialog::TRtfParaDialog(QWidget *parent) : TVylDialog(parent)
 {
     setObjectName(QStringLiteral("RtfParaDialog"));
+    // F1 and the Help button show this dialog's topic.
+    setProperty("helpContext", HelpContext);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     layout->addLayout(top);
@@ -126,7 +128,7 @@ TRtfParaDialog::TRtfParaDialog(QWidget *parent) : TVylDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)); });
+            [] { HelpRequest::ShowTopic(HelpContext); });
     layout->addWidget(buttons);
 
     SetMeasurementType(1);

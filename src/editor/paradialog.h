@@ -18,6 +18,9 @@ class QSpinBox;
 class TRtfParaDialog : public TVylDialog {
     Q_OBJECT
 public:
+    // The dialog's help topic.
+    static constexpr int HelpContext = 400;
+
     explicit TRtfParaDialog(QWidget *parent = nullptr);
 
     void SetMeasurementType(int type);

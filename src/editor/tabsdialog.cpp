@@ -1,11 +1,12 @@
 #include "editor/tabsdialog.h"
 
+#include "common/helprequest.h"
+
 #include "common/messagebox.h"
 #include "common/translator.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,7 +16,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -38,6 +38,8 @@ QButtonGroup *RadioGroup(QGroupBox *box, int count)
 TRtfTabsDialog::TRtfTabsDialog(QWidget *parent) : TVylDialog(parent)
 {
     setObjectName(QStringLiteral("RtfTabsDialog"));
+    // F1 and the Help button show this dialog's topic.
+    setProperty("helpContext", HelpContext);
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     layout->addLayout(left);
@@ -91,7 +93,7 @@ TRtfTabsDialog::TRtfTabsDialog(QWidget *parent) : TVylDialog(parent)
     connect(m_clearAll, &QPushButton::clicked, this, &TRtfTabsDialog::ClearAllClick);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)); });
+    connect(m_help, &QPushButton::clicked, this, [] { HelpRequest::ShowTopic(HelpContext); });
     connect(m_position, &QLineEdit::textChanged, this, &TRtfTabsDialog::UpdateButtons);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         const bool listHadFocus = m_list->hasFocus();

@@ -1,5 +1,6 @@
 #include "imageview/textlinefinder.h"
 
+#include "diagnostics/workerguard.h"
 #include <algorithm>
 #include <chrono>
 
@@ -44,7 +45,8 @@ void TTextLineFinder::Request(const TTextLineKey &key, const QImage &image, bool
         while (static_cast<int>(m_waiting.size()) > MaxWaiting)
             m_waiting.pop_back();
         if (!m_worker.joinable())
-            m_worker = std::thread([this] { Run(); });
+            // An error on the worker goes to the error report; the worker ends, the program goes on.
+            m_worker = std::thread([this] { Diagnostics::RunGuarded(QStringLiteral("Text line finder"), [this] { Run(); }); });
     }
     m_wake.notify_one();
 }

@@ -31,6 +31,9 @@
 #include "workspace/paragraphcommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
+#include "workspace/helpcommands.h"
+#include "diagnostics/exceptiondialog.h"
+#include "diagnostics/systemreport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,6 +114,9 @@ TMainForm::~TMainForm()
     // a window that is half gone.
     disconnect(qApp, nullptr, this, nullptr);
     m_editor->disconnect(this);
+    Diagnostics::SetProgramFactsSource(nullptr);
+    TExceptionDialog::SetBugReportAddressSource(nullptr);
+    delete m_help;
     delete m_autoReplace;
     delete m_recovery;
     delete m_editCommands;
@@ -328,6 +334,10 @@ void TMainForm::CreateControllers()
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
+    // The Help menu, the help window and the about dialog.
+    m_help = new THelpCommands(*m_settings, *m_actions, this, this);
+    RegisterDiagnostics();
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -429,6 +439,8 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
 
+    bar->addMenu(m_help->HelpMenu());
+
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
     add(m_editPopup, "EditUndo1");
@@ -520,6 +532,7 @@ void TMainForm::Retranslate()
     m_pdfExtraction->Retranslate();
     m_formatting->Retranslate();
     m_autoReplace->Retranslate();
+    m_help->Retranslate();
     if (m_settings)
         UpdateTitle();
 }
@@ -615,6 +628,25 @@ void TMainForm::FormCreate()
 
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::AppEventsFocusChanged);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::CommitDataRequest, Qt::DirectConnection);
+}
+
+void TMainForm::RegisterDiagnostics()
+{
+    Diagnostics::SetProgramFactsSource([this] {
+        Diagnostics::TProgramFacts facts;
+        facts.configurationFile = m_storage->fileName();
+        facts.helpFile = m_settings->HelpFilePath();
+        facts.editFile = m_settings->LastEditFile();
+        facts.imageFile = m_imgView->Bitmap().isNull() ? QString() : m_imgView->FileName();
+        facts.imagePage = m_imgView->CurrentPage();
+        facts.imagePageCount = m_imgView->PageCount();
+        facts.hasImageView = !m_imgView->Bitmap().isNull();
+        facts.imageSize = m_imgView->Bitmap().size();
+        facts.projectName = m_settings->ProjectName();
+        facts.autoReplaceFile = m_settings->AutoReplaceFile();
+        return facts;
+    });
+    TExceptionDialog::SetBugReportAddressSource([this] { return m_settings->BugReportAddress(); });
 }
 
 void TMainForm::CheckLanguage()
@@ -747,6 +779,9 @@ void TMainForm::FormShow()
     setAcceptDrops(true);
     m_flags.Starting = false;
 
+    // A crash of an earlier run is reported first, so that the user can send the report;
+    // then its unsaved typing is offered.
+    Diagnostics::OfferCrashReports(this);
     // Unsaved typing of an earlier run that ended without saving.
     m_recovery->OfferRecovery();
 }
