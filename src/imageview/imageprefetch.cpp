@@ -63,8 +63,8 @@ TImagePrefetcher::~TImagePrefetcher()
 
 void TImagePrefetcher::EnsureWorker()
 {
+    // An error on the worker goes to the error report; the worker ends, the program goes on.
     if (!m_worker.joinable())
-        // An error on the worker goes to the error report; the worker ends, the program goes on.
         m_worker = std::thread([this] { Diagnostics::RunGuarded(QStringLiteral("Image prefetcher"), [this] { Run(); }); });
 }
 
