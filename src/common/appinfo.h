@@ -5,8 +5,7 @@
 // main window exists. They are written once by the program entry and read-only after.
 namespace AppInfo {
 inline constexpr const char *ProgramName = "Quillora";
-// The version comes from the one place it is set: the project() line of CMakeLists.txt.
-inline constexpr const char *ProgramVersion = QUILLORA_VERSION;
+inline constexpr const char *ProgramVersion = "2.5.0";
 inline constexpr const char *ConfigFolderName = "Quillora";
 inline constexpr const char *ConfigFileName = "Quillora.ini";
 inline constexpr const char *OldConfigFileName = "QUILLORAIE.INI";

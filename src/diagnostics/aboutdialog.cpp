@@ -63,6 +63,8 @@ TAboutForm::TAboutForm(QWidget *parent) : TVylDialog(parent)
     QIcon icon = QIcon::fromTheme(QStringLiteral("quillora"));
     if (icon.isNull())
         icon = QApplication::windowIcon();
+    if (icon.isNull())
+        icon = QIcon::fromTheme(QStringLiteral("accessories-text-editor"));
     m_icon->setPixmap(icon.pixmap(32, 32));
     m_icon->setFixedSize(32, 32);
     m_versionLabel = new QLabel(top);
@@ -173,6 +175,9 @@ void TAboutForm::showEvent(QShowEvent *event)
         QFont fixed = m_infoMemo->font();
         fixed.setPixelSize(11);
         m_infoMemo->setFont(fixed);
+        QFont bold = grown;
+        bold.setBold(true);
+        m_versionLabel->setFont(bold);
     }
     TVylDialog::showEvent(event);
 }

@@ -304,7 +304,8 @@ TProgramFacts CurrentProgramFacts()
 
 QString ProgramVersionLine()
 {
-    const QStringList parts = QString::fromLatin1(AppInfo::ProgramVersion).split(QLatin1Char('.'));
+    // The version as the build sets it (CMake's project version).
+    const QStringList parts = QStringLiteral(QUILLORA_VERSION).split(QLatin1Char('.'));
     QList<int> numbers;
     for (const QString &part : parts) {
         bool ok = false;

@@ -23,6 +23,11 @@
 #include <cmath>
 
 namespace {
+// The dialog's help topic.
+constexpr int HelpContext = 400;
+}
+
+namespace {
 const char *const AlignmentNames[] = {"Left", "Right", "Center", "Justify"};
 const char *const LineSpacingNames[] = {"Single", "One and a half", "Double", "Specified or more", "Specified",
                                         "Multiple"};

@@ -18,9 +18,6 @@ class QSpinBox;
 class TRtfParaDialog : public TVylDialog {
     Q_OBJECT
 public:
-    // The dialog's help topic.
-    static constexpr int HelpContext = 400;
-
     explicit TRtfParaDialog(QWidget *parent = nullptr);
 
     void SetMeasurementType(int type);

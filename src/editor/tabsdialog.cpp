@@ -19,6 +19,11 @@
 #include <QVBoxLayout>
 
 namespace {
+// The dialog's help topic.
+constexpr int HelpContext = 500;
+}
+
+namespace {
 const char *const AlignmentNames[] = {"Left", "Center", "Right", "Decimal", "Bar"};
 const char *const LeaderNames[] = {"&1 None", "&2 .........", "&3 ---------", "&4 _____"};
 

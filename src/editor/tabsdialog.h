@@ -16,9 +16,6 @@ class QPushButton;
 class TRtfTabsDialog : public TVylDialog {
     Q_OBJECT
 public:
-    // The dialog's help topic.
-    static constexpr int HelpContext = 500;
-
     explicit TRtfTabsDialog(QWidget *parent = nullptr);
 
     void SetMeasurementType(int type);

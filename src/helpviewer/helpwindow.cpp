@@ -116,6 +116,13 @@ THelpWindow::THelpWindow(const QString &compiledHelp, QWidget *parent) : TVylMai
     connect(search->queryWidget(), &QHelpSearchQueryWidget::search, this, &THelpWindow::Search);
     connect(search->resultWidget(), &QHelpSearchResultWidget::requestShowLink, this, &THelpWindow::ShowUrl);
     connect(search, &QHelpSearchEngine::indexingFinished, this, &THelpWindow::SearchIndexReady);
+    // The contents open one level deep: the topics under the start page are visible at once.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, this, [this] {
+        m_engine->contentWidget()->expandToDepth(0);
+        const QModelIndex item = m_engine->contentWidget()->indexOf(m_browser->source());
+        if (item.isValid())
+            m_engine->contentWidget()->setCurrentIndex(item);
+    });
 
     statusBar();
     Retranslate();

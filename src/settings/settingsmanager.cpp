@@ -544,21 +544,6 @@ QString TSettingsManager::Language() const
     return m_storage.readString(GlobalPath(QStringLiteral("Language")));
 }
 
-QString TSettingsManager::BugReportAddress() const
-{
-    return m_storage.readString(GlobalPath(QStringLiteral("BugReportAddress")));
-}
-
-QString TSettingsManager::WebsiteAddress() const
-{
-    return m_storage.readString(GlobalPath(QStringLiteral("WebsiteAddress")));
-}
-
-QString TSettingsManager::FacebookAddress() const
-{
-    return m_storage.readString(GlobalPath(QStringLiteral("FacebookAddress")));
-}
-
 void TSettingsManager::SetLanguage(const QString &code)
 {
     m_storage.writeString(GlobalPath(QStringLiteral("Language")), code);

@@ -127,10 +127,6 @@ public:
     int StretchFilterZoomedOut() const;
     void SetStretchFilterZoomedOut(int filter);
     QString Language() const;
-    // Addresses of the error report's Send and the Help menu's web commands; empty when not set.
-    QString BugReportAddress() const;
-    QString WebsiteAddress() const;
-    QString FacebookAddress() const;
     void SetLanguage(const QString &code);
     int IndentAmount() const;
     void SetIndentAmount(int points);

@@ -8,6 +8,7 @@
 #include "diagnostics/aboutdialog.h"
 #include "helpviewer/helpfiles.h"
 #include "helpviewer/helpwindow.h"
+#include "settings/programaddresses.h"
 #include "settings/settingsmanager.h"
 
 #include <QAction>
@@ -17,8 +18,9 @@
 #include <QMenu>
 #include <QUrl>
 
-THelpCommands::THelpCommands(TSettingsManager &settings, TActionManager &actions, QWidget *window, QObject *parent)
-    : QObject(parent), m_settings(settings), m_window(window)
+THelpCommands::THelpCommands(TSettingsManager &settings, const IniStorage &storage, TActionManager &actions,
+                             QWidget *window, QObject *parent)
+    : QObject(parent), m_settings(settings), m_storage(storage), m_window(window)
 {
     m_showHelp = actions.Create(QStringLiteral("HelpShowHelpActn"), "&Help information", "Show help information",
                                 QKeySequence(Qt::SHIFT | Qt::Key_F1), QStringLiteral("help-contents|help-browser"));
@@ -30,9 +32,9 @@ THelpCommands::THelpCommands(TSettingsManager &settings, TActionManager &actions
                              QKeySequence(), QStringLiteral("help-about"));
     connect(m_showHelp, &QAction::triggered, this, [this] { ShowHelp(0); });
     connect(m_website, &QAction::triggered, this,
-            [this] { OpenAddress(m_settings.WebsiteAddress(), "WebsiteAddress"); });
+            [this] { OpenAddress(ProgramAddresses::WebsiteAddress(m_storage), "WebsiteAddress"); });
     connect(m_facebook, &QAction::triggered, this,
-            [this] { OpenAddress(m_settings.FacebookAddress(), "FacebookAddress"); });
+            [this] { OpenAddress(ProgramAddresses::FacebookAddress(m_storage), "FacebookAddress"); });
     connect(m_about, &QAction::triggered, this, &THelpCommands::HelpAboutActnExecute);
 
     m_menu = new QMenu(window);

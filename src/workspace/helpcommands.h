@@ -10,13 +10,15 @@ class QAction;
 class QMenu;
 class QWidget;
 class TActionManager;
+class IniStorage;
 class TSettingsManager;
 class THelpWindow;
 
 class THelpCommands : public QObject {
     Q_OBJECT
 public:
-    THelpCommands(TSettingsManager &settings, TActionManager &actions, QWidget *window, QObject *parent = nullptr);
+    THelpCommands(TSettingsManager &settings, const IniStorage &storage, TActionManager &actions, QWidget *window,
+                  QObject *parent = nullptr);
     ~THelpCommands() override;
 
     QMenu *HelpMenu() const { return m_menu; }
@@ -38,6 +40,7 @@ private:
     void OpenAddress(const QString &address, const char *settingName);
 
     TSettingsManager &m_settings;
+    const IniStorage &m_storage;
     QWidget *m_window;
     QMenu *m_menu = nullptr;
     QAction *m_showHelp = nullptr;

@@ -34,6 +34,7 @@
 #include "workspace/helpcommands.h"
 #include "diagnostics/exceptiondialog.h"
 #include "diagnostics/systemreport.h"
+#include "settings/programaddresses.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,28 @@ bool ReadStoredFlag(const IniStorage &storage, const QString &path, bool default
 }
 }
 
+namespace {
+// What the error report and the about dialog read of the window, and where Send mails to.
+void RegisterDiagnostics(TSettingsManager &settings, const IniStorage &storage, const TVylImgView &view)
+{
+    Diagnostics::SetProgramFactsSource([&settings, &storage, &view] {
+        Diagnostics::TProgramFacts facts;
+        facts.configurationFile = storage.fileName();
+        facts.helpFile = settings.HelpFilePath();
+        facts.editFile = settings.LastEditFile();
+        facts.imageFile = view.Bitmap().isNull() ? QString() : view.FileName();
+        facts.imagePage = view.CurrentPage();
+        facts.imagePageCount = view.PageCount();
+        facts.hasImageView = !view.Bitmap().isNull();
+        facts.imageSize = view.Bitmap().size();
+        facts.projectName = settings.ProjectName();
+        facts.autoReplaceFile = settings.AutoReplaceFile();
+        return facts;
+    });
+    TExceptionDialog::SetBugReportAddressSource([&storage] { return ProgramAddresses::BugReportAddress(storage); });
+}
+}
+
 TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
 {
     InitIcons();
@@ -116,7 +139,7 @@ TMainForm::~TMainForm()
     m_editor->disconnect(this);
     Diagnostics::SetProgramFactsSource(nullptr);
     TExceptionDialog::SetBugReportAddressSource(nullptr);
-    delete m_help;
+    delete findChild<THelpCommands *>();
     delete m_autoReplace;
     delete m_recovery;
     delete m_editCommands;
@@ -334,9 +357,10 @@ void TMainForm::CreateControllers()
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
-    // The Help menu, the help window and the about dialog.
-    m_help = new THelpCommands(*m_settings, *m_actions, this, this);
-    RegisterDiagnostics();
+    // The Help menu, the help window and the about dialog; what the error report reads of the window.
+    auto *help = new THelpCommands(*m_settings, *m_storage, *m_actions, this, this);
+    help->setObjectName(QStringLiteral("HelpCommands"));
+    RegisterDiagnostics(*m_settings, *m_storage, *m_imgView);
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -439,7 +463,7 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
 
-    bar->addMenu(m_help->HelpMenu());
+    bar->addMenu(findChild<THelpCommands *>()->HelpMenu());
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -532,7 +556,7 @@ void TMainForm::Retranslate()
     m_pdfExtraction->Retranslate();
     m_formatting->Retranslate();
     m_autoReplace->Retranslate();
-    m_help->Retranslate();
+    findChild<THelpCommands *>()->Retranslate();
     if (m_settings)
         UpdateTitle();
 }
@@ -628,25 +652,6 @@ void TMainForm::FormCreate()
 
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::AppEventsFocusChanged);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TMainForm::CommitDataRequest, Qt::DirectConnection);
-}
-
-void TMainForm::RegisterDiagnostics()
-{
-    Diagnostics::SetProgramFactsSource([this] {
-        Diagnostics::TProgramFacts facts;
-        facts.configurationFile = m_storage->fileName();
-        facts.helpFile = m_settings->HelpFilePath();
-        facts.editFile = m_settings->LastEditFile();
-        facts.imageFile = m_imgView->Bitmap().isNull() ? QString() : m_imgView->FileName();
-        facts.imagePage = m_imgView->CurrentPage();
-        facts.imagePageCount = m_imgView->PageCount();
-        facts.hasImageView = !m_imgView->Bitmap().isNull();
-        facts.imageSize = m_imgView->Bitmap().size();
-        facts.projectName = m_settings->ProjectName();
-        facts.autoReplaceFile = m_settings->AutoReplaceFile();
-        return facts;
-    });
-    TExceptionDialog::SetBugReportAddressSource([this] { return m_settings->BugReportAddress(); });
 }
 
 void TMainForm::CheckLanguage()

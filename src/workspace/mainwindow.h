@@ -47,7 +47,6 @@ class ProjectCommands;
 class QuickTextCommands;
 class TWindowLayout;
 class TParagraphCommands;
-class THelpCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -89,7 +88,6 @@ public:
     QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
     TWindowLayout &Layout() const { return *m_layout; }
     TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
-    THelpCommands &Help() const { return *m_help; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -139,8 +137,6 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CheckLanguage();
-    // What the error report and the about dialog read of the window, and where Send mails to.
-    void RegisterDiagnostics();
     void ApplyDefaultFontToEditor();
     void ReadStoredProperties();
     void WriteStoredProperties();
@@ -181,7 +177,6 @@ private:
     QuickTextCommands *m_quickTexts = nullptr;
     TWindowLayout *m_layout = nullptr;
     TParagraphCommands *m_paragraphs = nullptr;
-    THelpCommands *m_help = nullptr;
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
 

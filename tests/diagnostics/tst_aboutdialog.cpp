@@ -51,6 +51,8 @@ private slots:
         about.show();
         QCOMPARE(about.windowTitle(), QStringLiteral("About"));
         QCOMPARE(about.VersionLabel()->text(), QStringLiteral("Quillora version %1.0").arg(QStringLiteral(QUILLORA_VERSION)));
+        // The title's version is the one CMake sets.
+        QCOMPARE(QString::fromLatin1(AppInfo::ProgramVersion), QStringLiteral(QUILLORA_VERSION));
         QCOMPARE(about.Tabs()->currentIndex(), 0);
         QVERIFY(!about.InfoMemo()->isVisible());
         const QString credits = about.Credits()->toHtml();

@@ -26,6 +26,7 @@ class TstHelpWindow : public QObject {
     Q_OBJECT
 
     static QString PageOf(const THelpWindow *window) { return window->CurrentPage().fileName(); }
+    static THelpCommands &HelpOf(TMainForm &window) { return *window.findChild<THelpCommands *>(); }
 
 private slots:
     void initTestCase()
@@ -60,7 +61,7 @@ private slots:
         MainFormHarness harness;
         TMainForm &window = harness.Show();
         HelpRequest::ShowTopic(320);
-        THelpWindow *help = window.Help().HelpWindow();
+        THelpWindow *help = HelpOf(window).HelpWindow();
         QVERIFY(help);
         QVERIFY(help->isVisible());
         QCOMPARE(PageOf(help), QStringLiteral("options-image.html"));
@@ -86,7 +87,7 @@ private slots:
         TMainForm &window = harness.Show();
         QCOMPARE(window.Action(QStringLiteral("HelpShowHelpActn"))->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_F1));
         QTest::keyClick(window.Editor(), Qt::Key_F1, Qt::ShiftModifier);
-        THelpWindow *help = window.Help().HelpWindow();
+        THelpWindow *help = HelpOf(window).HelpWindow();
         QVERIFY(help && help->isVisible());
         QCOMPARE(PageOf(help), QStringLiteral("index.html"));
         help->close();
@@ -99,7 +100,7 @@ private slots:
             if (!dialog)
                 return;
             QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_F1);
-            if (THelpWindow *h = window.Help().HelpWindow()) {
+            if (THelpWindow *h = HelpOf(window).HelpWindow()) {
                 shown = PageOf(h);
                 usable = !h->isHidden() && h->isWindow() && (h->parentWidget() == dialog);
             }
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(shown, QStringLiteral("paragraph.html"));
         QVERIFY(usable);
         // The help window went with the dialog it belonged to.
-        QTRY_VERIFY(!window.Help().HelpWindow());
+        QTRY_VERIFY(!HelpOf(window).HelpWindow());
     }
 
     void helpMenuInItsOrder()
@@ -133,12 +134,12 @@ private slots:
     {
         MainFormHarness harness("[TMainForm]\nHelpFile=helpnl.chm\n");
         TMainForm &window = harness.Show();
-        QVERIFY(window.Help().ShowHelp(0));
-        QCOMPARE(QFileInfo(window.Help().HelpWindow()->HelpFile()).fileName(), QStringLiteral("helpnl.qch"));
-        QCOMPARE(window.Help().HelpWindow()->CurrentTitle(), QStringLiteral("Quillora-help"));
-        QVERIFY(window.Help().ShowHelp(320));
-        QCOMPARE(QFileInfo(window.Help().HelpWindow()->HelpFile()).fileName(), QStringLiteral("help.qch"));
-        QCOMPARE(PageOf(window.Help().HelpWindow()), QStringLiteral("options-image.html"));
+        QVERIFY(HelpOf(window).ShowHelp(0));
+        QCOMPARE(QFileInfo(HelpOf(window).HelpWindow()->HelpFile()).fileName(), QStringLiteral("helpnl.qch"));
+        QCOMPARE(HelpOf(window).HelpWindow()->CurrentTitle(), QStringLiteral("Quillora-help"));
+        QVERIFY(HelpOf(window).ShowHelp(320));
+        QCOMPARE(QFileInfo(HelpOf(window).HelpWindow()->HelpFile()).fileName(), QStringLiteral("help.qch"));
+        QCOMPARE(PageOf(HelpOf(window).HelpWindow()), QStringLiteral("options-image.html"));
     }
 
     void indexAndFullTextSearch()
