@@ -60,7 +60,7 @@ TAboutForm::TAboutForm(QWidget *parent) : TVylDialog(parent)
     top->setObjectName(QStringLiteral("TopBand"));
     auto *topLayout = new QHBoxLayout(top);
     m_icon = new QLabel(top);
-    QIcon icon = QIcon::fromTheme(QStringLiteral("quillora"));
+    QIcon icon = QIcon::fromTheme(QString::fromLatin1(AppInfo::DesktopId));
     if (icon.isNull())
         icon = QApplication::windowIcon();
     if (icon.isNull())
