@@ -917,12 +917,17 @@ bool TMainForm::SaveModifiedText()
 
 bool TMainForm::FormCloseQuery()
 {
-    if (m_flags.PdfExtractionRunning) {
-        ShowMessage(_("The program cannot close at the moment: the pdf extraction is not yet done!"),
-                    _("Cannot close program"), QMessageBox::Ok, QMessageBox::Warning, this);
+    if (m_flags.PdfExtractionRunning &&
+        ShowMessage(_("The pdf extraction is not yet done!\nStop it and close the program? The pages extracted so far "
+                      "are kept."),
+                    _("Cannot close program"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                    this) != QMessageBox::Yes)
         return false;
-    }
-    return SaveModifiedText();
+    if (!SaveModifiedText())
+        return false;
+    // The helper is ended at once; the pages done stay.
+    m_pdfExtraction->Cancel();
+    return true;
 }
 
 bool TMainForm::WMQueryEndSession(bool interactionAllowed)
@@ -940,7 +945,7 @@ bool TMainForm::WMQueryEndSession(bool interactionAllowed)
             goOn = !m_texts->IsNew() && m_texts->SaveText();
         }
     }
-    goOn = goOn && !m_flags.PdfExtractionRunning;
+    // A pdf extraction running now is ended with the session; its finished pages stay.
     if (goOn)
         m_sessionAnsweredRevision = m_editor->document()->revision();
     return goOn;
