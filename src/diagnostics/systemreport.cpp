@@ -2,6 +2,7 @@
 
 #include "acquisition/ghostscriptlibrary.h"
 #include "common/appinfo.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ QStringList Heading(const QString &text)
 
 QStringList SystemSection(bool translate)
 {
-    QStringList lines = Heading(Tr(translate, "System info"));
+    QStringList lines = Heading(Tr(translate, N_("System info")));
 
     struct utsname names {};
     if (::uname(&names) == 0) {
@@ -151,7 +152,7 @@ QStringList SystemSection(bool translate)
         const int minor = numbers.value(1).toInt();
         const int build = numbers.value(2).toInt();
         const bool wide = sizeof(void *) == 8 || QString::fromLatin1(names.machine).contains(QLatin1String("64"));
-        lines << Tr(translate, "System: %1 %2 %3 bits, Version: %4.%5, Build: %6, \"%7\"")
+        lines << Tr(translate, N_("System: %1 %2 %3 bits, Version: %4.%5, Build: %6, \"%7\""))
                      .arg(OsName(), QString::fromLatin1(names.sysname))
                      .arg(wide ? 64 : 32)
                      .arg(major)
@@ -173,7 +174,7 @@ QStringList SystemSection(bool translate)
             if (flags.contains(QLatin1String(flag)))
                 marks += QLatin1String(mark);
         const int mhz = qRound(cpu.value(QStringLiteral("cpu MHz")).toDouble());
-        lines << Tr(translate, "Processor: %1, %2, %3 MHz")
+        lines << Tr(translate, N_("Processor: %1, %2, %3 MHz"))
                          .arg(cpu.value(QStringLiteral("vendor_id")), cpu.value(QStringLiteral("model name")))
                          .arg(mhz) +
                      marks;
@@ -182,23 +183,23 @@ QStringList SystemSection(bool translate)
     const QMap<QString, QString> memory =
         KeyValues(ReadSmallFile(QStringLiteral("/proc/meminfo")), QLatin1Char(':'));
     if (!memory.isEmpty()) {
-        lines << Tr(translate, "Memory: %1 MB; free %2 MB")
+        lines << Tr(translate, N_("Memory: %1 MB; free %2 MB"))
                      .arg(MemInfoMB(memory, QStringLiteral("MemTotal")))
                      .arg(MemInfoMB(memory, QStringLiteral("MemAvailable")));
         // What the system lets processes commit: memory and swap by the kernel's rule.
         const qint64 limit = MemInfoMB(memory, QStringLiteral("CommitLimit"));
         const qint64 committed = MemInfoMB(memory, QStringLiteral("Committed_AS"));
-        lines << Tr(translate, "Virtual") + QLatin1Char(' ') +
-                     Tr(translate, "Memory: %1 MB; free %2 MB").arg(limit).arg(std::max<qint64>(0, limit - committed));
+        lines << Tr(translate, N_("Virtual")) + QLatin1Char(' ') +
+                     Tr(translate, N_("Memory: %1 MB; free %2 MB")).arg(limit).arg(std::max<qint64>(0, limit - committed));
     }
 
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (const QScreen *primary = QGuiApplication::primaryScreen())
-            lines << Tr(translate, "Color depth: %1 bpp").arg(primary->depth());
+            lines << Tr(translate, N_("Color depth: %1 bpp")).arg(primary->depth());
         int n = 0;
         for (const QScreen *screen : QGuiApplication::screens()) {
             const QSize size = screen->geometry().size() * screen->devicePixelRatio();
-            lines << Tr(translate, "Display %1: %2x%3 pixels").arg(++n).arg(size.width()).arg(size.height());
+            lines << Tr(translate, N_("Display %1: %2x%3 pixels")).arg(++n).arg(size.width()).arg(size.height());
         }
     }
     return lines;
@@ -240,13 +241,13 @@ bool ModulesSection(QStringList &lines, bool translate)
     std::sort(modules.begin(), modules.end());
 
     lines << QString();
-    lines << Heading(Tr(translate, "Loaded Modules info"));
-    lines << Tr(translate, "List of loaded modules:");
+    lines << Heading(Tr(translate, N_("Loaded Modules info")));
+    lines << Tr(translate, N_("List of loaded modules:"));
     for (const auto &[start, path] : modules) {
         lines << QStringLiteral("[%1] %2").arg(start, 8, 16, QLatin1Char('0')).arg(path);
         // ELF libraries load wherever they are put: there is no preferred base to compare.
         const QString version = VersionFromSoname(path);
-        lines << QString(11, QLatin1Char(' ')) + (version.isEmpty() ? Tr(translate, "(no version info)") : version);
+        lines << QString(11, QLatin1Char(' ')) + (version.isEmpty() ? Tr(translate, N_("(no version info)")) : version);
     }
     return true;
 }
@@ -271,7 +272,7 @@ bool ProcessesSection(QStringList &lines, bool translate)
         return false;
     std::sort(processes.begin(), processes.end());
     lines << QString();
-    lines << Heading(Tr(translate, "Running Processes info"));
+    lines << Heading(Tr(translate, N_("Running Processes info")));
     for (const auto &[pid, exe] : processes)
         lines << exe;
     return true;
@@ -329,35 +330,35 @@ QStringList ProgramSection(const TProgramFacts &facts, bool translate)
 {
     QStringList lines;
     lines << QString();
-    lines << Heading(Tr(translate, "Quillora basic info"));
+    lines << Heading(Tr(translate, N_("Quillora basic info")));
     lines << ProgramVersionLine();
-    lines << Tr(translate, "Quillora.ini path: %1").arg(facts.configurationFile);
-    lines << Tr(translate, "Language: %1").arg(facts.language);
-    lines << Tr(translate, "Help file: %1").arg(facts.helpFile);
-    lines << Tr(translate, "Edit file: %1").arg(facts.editFile);
-    QString image = Tr(translate, "Image file: %1").arg(facts.imageFile);
+    lines << Tr(translate, N_("Quillora.ini path: %1")).arg(facts.configurationFile);
+    lines << Tr(translate, N_("Language: %1")).arg(facts.language);
+    lines << Tr(translate, N_("Help file: %1")).arg(facts.helpFile);
+    lines << Tr(translate, N_("Edit file: %1")).arg(facts.editFile);
+    QString image = Tr(translate, N_("Image file: %1")).arg(facts.imageFile);
     if (facts.imagePageCount > 1)
         image += QStringLiteral(" [%1/%2]").arg(facts.imagePage).arg(facts.imagePageCount);
     lines << image;
     if (facts.hasImageView)
-        lines << Tr(translate, "Image width x height:") +
+        lines << Tr(translate, N_("Image width x height:")) +
                      QStringLiteral(" %1x%2").arg(facts.imageSize.width()).arg(facts.imageSize.height());
     lines << QString();
-    lines << Heading(Tr(translate, "Quillora project info"));
-    lines << Tr(translate, "Project name: %1").arg(facts.projectName);
-    lines << Tr(translate, "Autoreplace file: %1").arg(facts.autoReplaceFile);
+    lines << Heading(Tr(translate, N_("Quillora project info")));
+    lines << Tr(translate, N_("Project name: %1")).arg(facts.projectName);
+    lines << Tr(translate, N_("Autoreplace file: %1")).arg(facts.autoReplaceFile);
     lines << QString();
-    lines << Heading(Tr(translate, "External modules"));
+    lines << Heading(Tr(translate, N_("External modules")));
     for (const TLibraryInfo &library : UsedLibraries()) {
         if (library.name == QLatin1String("Ghostscript"))
             continue;
-        lines << Tr(translate, "%1 version %2 used.").arg(library.name, library.version);
+        lines << Tr(translate, N_("%1 version %2 used.")).arg(library.name, library.version);
     }
     if (GhostscriptLibraryPath().isEmpty()) {
-        lines << Tr(translate, "GhostScript not installed or not found.");
+        lines << Tr(translate, N_("GhostScript not installed or not found."));
     } else {
-        lines << Tr(translate, "%1 version %2 installed.").arg(GhostscriptProductName(), GhostscriptVersion());
-        lines << Tr(translate, "Library path: %1").arg(GhostscriptLibraryPath());
+        lines << Tr(translate, N_("%1 version %2 installed.")).arg(GhostscriptProductName(), GhostscriptVersion());
+        lines << Tr(translate, N_("Library path: %1")).arg(GhostscriptLibraryPath());
     }
     return lines;
 }
