@@ -19,6 +19,8 @@ TVylProgressDialog::TVylProgressDialog(QWidget *parent)
                              Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TVylProgressDialog"));
+    // F1 shows the help topic of the extraction.
+    setProperty("helpContext", 210);
     setModal(false);
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto *grid = new QGridLayout(this);

@@ -1,5 +1,7 @@
 #include "editor/paradialog.h"
 
+#include "common/helprequest.h"
+
 #include "editor/paraunits.h"
 #include "common/textmark.h"
 #include "common/translator.h"
@@ -7,7 +9,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -18,10 +19,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
+
+namespace {
+// The dialog's help topic.
+constexpr int HelpContext = 400;
+}
 
 namespace {
 const char *const AlignmentNames[] = {N_("Left"), N_("Right"), N_("Center"), N_("Justify")};
@@ -33,6 +38,8 @@ constexpr double MaxIndentUnits = 22.0 * 2.54; // 22 inches in centimetres: far 
 TRtfParaDialog::TRtfParaDialog(QWidget *parent) : TVylDialog(parent)
 {
     setObjectName(QStringLiteral("RtfParaDialog"));
+    // F1 and the Help button show this dialog's topic.
+    setProperty("helpContext", HelpContext);
     auto *layout = new QVBoxLayout(this);
     auto *top = new QHBoxLayout;
     layout->addLayout(top);
@@ -127,7 +134,7 @@ TRtfParaDialog::TRtfParaDialog(QWidget *parent) : TVylDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)); });
+            [] { HelpRequest::ShowTopic(HelpContext); });
     layout->addWidget(buttons);
 
     SetMeasurementType(1);

@@ -1,12 +1,13 @@
 #include "editor/tabsdialog.h"
 
+#include "common/helprequest.h"
+
 #include "common/messagebox.h"
 #include "common/textmark.h"
 #include "common/translator.h"
 
 #include <QApplication>
 #include <QButtonGroup>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,8 +17,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QUrl>
 #include <QVBoxLayout>
+
+namespace {
+// The dialog's help topic.
+constexpr int HelpContext = 500;
+}
 
 namespace {
 const char *const AlignmentNames[] = {N_("Left"), N_("Center"), N_("Right"), N_("Decimal"), N_("Bar")};
@@ -39,6 +44,8 @@ QButtonGroup *RadioGroup(QGroupBox *box, int count)
 TRtfTabsDialog::TRtfTabsDialog(QWidget *parent) : TVylDialog(parent)
 {
     setObjectName(QStringLiteral("RtfTabsDialog"));
+    // F1 and the Help button show this dialog's topic.
+    setProperty("helpContext", HelpContext);
     auto *layout = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     layout->addLayout(left);
@@ -92,7 +99,7 @@ TRtfTabsDialog::TRtfTabsDialog(QWidget *parent) : TVylDialog(parent)
     connect(m_clearAll, &QPushButton::clicked, this, &TRtfTabsDialog::ClearAllClick);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_help, &QPushButton::clicked, this, [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(m_helpFile)); });
+    connect(m_help, &QPushButton::clicked, this, [] { HelpRequest::ShowTopic(HelpContext); });
     connect(m_position, &QLineEdit::textChanged, this, &TRtfTabsDialog::UpdateButtons);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         const bool listHadFocus = m_list->hasFocus();

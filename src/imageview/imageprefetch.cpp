@@ -1,5 +1,6 @@
 #include "imageview/imageprefetch.h"
 
+#include "diagnostics/workerguard.h"
 #include "imageview/imageformats.h"
 #include "common/fileutil.h"
 
@@ -62,8 +63,9 @@ TImagePrefetcher::~TImagePrefetcher()
 
 void TImagePrefetcher::EnsureWorker()
 {
+    // An error on the worker goes to the error report; the worker ends, the program goes on.
     if (!m_worker.joinable())
-        m_worker = std::thread([this] { Run(); });
+        m_worker = std::thread([this] { Diagnostics::RunGuarded(QStringLiteral("Image prefetcher"), [this] { Run(); }); });
 }
 
 int TImagePrefetcher::ReadyIndex(const TImagePageKey &key) const

@@ -1,5 +1,6 @@
 #include "imageview/textlinefinder.h"
 
+#include "diagnostics/workerguard.h"
 #include <algorithm>
 #include <chrono>
 
@@ -43,8 +44,9 @@ void TTextLineFinder::Request(const TTextLineKey &key, const QImage &image, bool
             m_waiting.push_back(Job{key, image});
         while (static_cast<int>(m_waiting.size()) > MaxWaiting)
             m_waiting.pop_back();
+        // An error on the worker goes to the error report; the worker ends, the program goes on.
         if (!m_worker.joinable())
-            m_worker = std::thread([this] { Run(); });
+            m_worker = std::thread([this] { Diagnostics::RunGuarded(QStringLiteral("Text line finder"), [this] { Run(); }); });
     }
     m_wake.notify_one();
 }

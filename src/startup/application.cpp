@@ -8,6 +8,8 @@
 #include "startup/commandline.h"
 #include "startup/configlocator.h"
 #include "common/messagebox.h"
+#include "diagnostics/exceptiondialog.h"
+#include "diagnostics/quilloraapplication.h"
 #include "options/languagelist.h"
 #include "typingaids/systemsounds.h"
 #include "workspace/imageside.h"
@@ -130,9 +132,12 @@ int RunQuillora(int argc, char **argv)
         break;
     }
 
-    QApplication app(argc, argv);
+    TQuilloraApplication app(argc, argv);
     // Before anything can show a box: a signal during a start-up message must end the program.
     InstallTerminationHandling();
+    // Every error no part handles ends in the error report; a crash leaves a report for the next start.
+    Diagnostics::InstallErrorRouting();
+    const auto removeRouting = qScopeGuard([] { Diagnostics::RemoveErrorRouting(); });
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::ProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(AppInfo::ProgramVersion));
     QApplication::setDesktopFileName(QString::fromLatin1(AppInfo::DesktopId));
@@ -170,6 +175,7 @@ int RunQuillora(int argc, char **argv)
     // closed, later ones not shown) ends the program here, through the same close.
     if (!TerminationRequested())
         window.show();
+    Diagnostics::ScheduleTestFault();
     int result = 0;
     if (!TerminationRequested() && (!values.StartupFiles.isEmpty() || values.StartWithNewText))
         QTimer::singleShot(0, &window, [&window, &values] { OpenStartupFiles(window, values); });

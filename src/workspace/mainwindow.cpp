@@ -39,6 +39,10 @@
 #include "workspace/paragraphcommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
+#include "workspace/helpcommands.h"
+#include "diagnostics/exceptiondialog.h"
+#include "diagnostics/systemreport.h"
+#include "settings/programaddresses.h"
 #include "workspace/emptystatepage.h"
 #include "shortcuts/shortcutcommands.h"
 
@@ -109,6 +113,28 @@ bool ReadStoredFlag(const IniStorage &storage, const QString &path, bool default
 }
 }
 
+namespace {
+// What the error report and the about dialog read of the window, and where Send mails to.
+void RegisterDiagnostics(TSettingsManager &settings, const IniStorage &storage, const TVylImgView &view)
+{
+    Diagnostics::SetProgramFactsSource([&settings, &storage, &view] {
+        Diagnostics::TProgramFacts facts;
+        facts.configurationFile = storage.fileName();
+        facts.helpFile = settings.HelpFilePath();
+        facts.editFile = settings.LastEditFile();
+        facts.imageFile = view.Bitmap().isNull() ? QString() : view.FileName();
+        facts.imagePage = view.CurrentPage();
+        facts.imagePageCount = view.PageCount();
+        facts.hasImageView = !view.Bitmap().isNull();
+        facts.imageSize = view.Bitmap().size();
+        facts.projectName = settings.ProjectName();
+        facts.autoReplaceFile = settings.AutoReplaceFile();
+        return facts;
+    });
+    TExceptionDialog::SetBugReportAddressSource([&storage] { return ProgramAddresses::BugReportAddress(storage); });
+}
+}
+
 TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
 {
     InitIcons();
@@ -127,6 +153,9 @@ TMainForm::~TMainForm()
     // a window that is half gone.
     disconnect(qApp, nullptr, this, nullptr);
     m_editor->disconnect(this);
+    Diagnostics::SetProgramFactsSource(nullptr);
+    TExceptionDialog::SetBugReportAddressSource(nullptr);
+    delete findChild<THelpCommands *>();
     delete m_autoReplace;
     delete m_recovery;
     delete m_editCommands;
@@ -356,6 +385,11 @@ void TMainForm::CreateControllers()
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
+    // The Help menu, the help window and the about dialog; what the error report reads of the window.
+    auto *help = new THelpCommands(*m_settings, *m_storage, *m_actions, this, this);
+    help->setObjectName(QStringLiteral("HelpCommands"));
+    RegisterDiagnostics(*m_settings, *m_storage, *m_imgView);
+
     // The user's own keys for the commands.
     m_shortcuts = new TShortcutCommands(*m_actions, *m_storage, this);
     m_shortcuts->SetFlush([this] { return m_storage->flush(); });
@@ -464,6 +498,8 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(m_shortcuts->actKeyboardShortcuts());
 
+    bar->addMenu(findChild<THelpCommands *>()->HelpMenu());
+
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
     add(m_editPopup, "EditUndo1");
@@ -562,6 +598,7 @@ void TMainForm::Retranslate()
     m_pdfExtraction->Retranslate();
     m_formatting->Retranslate();
     m_autoReplace->Retranslate();
+    findChild<THelpCommands *>()->Retranslate();
     m_emptyPage->Retranslate();
     NameControls();
     if (m_settings)
@@ -891,6 +928,9 @@ void TMainForm::FormShow()
     setAcceptDrops(true);
     m_flags.Starting = false;
 
+    // A crash of an earlier run is reported first, so that the user can send the report;
+    // then its unsaved typing is offered.
+    Diagnostics::OfferCrashReports(this);
     // Unsaved typing of an earlier run that ended without saving.
     m_recovery->OfferRecovery();
 }
