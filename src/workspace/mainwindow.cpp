@@ -29,6 +29,7 @@
 #include "workspace/textconverters.h"
 #include "workspace/recoverykeeper.h"
 #include "workspace/paragraphcommands.h"
+#include "workspace/optionscommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
 
@@ -328,6 +329,13 @@ void TMainForm::CreateControllers()
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
+    // The options dialog, and the stored hint settings for every window.
+    m_options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
+    m_options->SetTargets({m_autoSaveTimer, m_paragraphs, m_imageCommands, m_viewCommands, m_imgView, m_follower,
+                           m_texts, m_pdfExtraction});
+    m_options->SetFocusEditor([this] { FocusEditor(); });
+    m_options->ApplyStoredHints();
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -428,6 +436,8 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addAction(m_quickTexts->InsertFilenamActn());
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
+    m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(m_options->OptionsActn());
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -455,6 +465,7 @@ void TMainForm::CreateToolBars()
     m_toolBar->addAction(m_texts->FileNewActn());
     m_toolBar->addAction(m_texts->FileOpenActn());
     m_toolBar->addAction(m_texts->FileSaveActn());
+    m_toolBar->addAction(m_options->OptionsActn());
 
     m_imageBar = addToolBar(QString());
     m_imageBar->setObjectName(QStringLiteral("ImageBar"));
@@ -548,6 +559,8 @@ void TMainForm::FormCreate()
 
     // 3. Translations, before the commands and menus take their texts.
     CheckLanguage();
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
 
     CreateControllers();
     CreateMenus();
@@ -559,8 +572,6 @@ void TMainForm::FormCreate()
         if (action->isCheckable())
             action->setIconVisibleInMenu(false);
 
-    m_autoSaveTimer = new QTimer(this);
-    m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(m_autoSaveTimer, &QTimer::timeout, m_texts, &TextDocuments::AutoSaveTick);
 
     // Centred on the screen at the first start; later the stored placement.

@@ -47,6 +47,7 @@ class ProjectCommands;
 class QuickTextCommands;
 class TWindowLayout;
 class TParagraphCommands;
+class OptionsCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -177,6 +178,7 @@ private:
     QuickTextCommands *m_quickTexts = nullptr;
     TWindowLayout *m_layout = nullptr;
     TParagraphCommands *m_paragraphs = nullptr;
+    OptionsCommands *m_options = nullptr;
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
 
