@@ -82,7 +82,7 @@ void ApplyTexts(QWidget *w)
 }
 
 template <class T>
-T *Make(QWidget *parent, const char *name, const char *caption = nullptr, const char *hint = nullptr)
+T *MakeControl(QWidget *parent, const char *name, const char *caption = nullptr, const char *hint = nullptr)
 {
     auto *w = new T(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -101,7 +101,7 @@ QLabel *Label(QWidget *parent, const char *caption, QWidget *buddy = nullptr)
 
 QSpinBox *Spin(QWidget *parent, const char *name, const char *hint, int min, int max, int step = 1)
 {
-    auto *spin = Make<QSpinBox>(parent, name, nullptr, hint);
+    auto *spin = MakeControl<QSpinBox>(parent, name, nullptr, hint);
     spin->setRange(min, max);
     spin->setSingleStep(step);
     return spin;
@@ -143,9 +143,12 @@ TOptionsForm::TOptionsForm(TSettingsManager &settings, const QString &helpFileNa
     , m_helpFileToStore(helpFileName)
 {
     setObjectName(QStringLiteral("OptionsForm"));
+    // One point larger than the other windows: the pages are dense.
     QFont f = font();
-    f.setPointSizeF(f.pointSizeF() + 1);
-    setFont(f);
+    if (f.pointSizeF() > 0) {
+        f.setPointSizeF(f.pointSizeF() + 1);
+        setFont(f);
+    }
     setModal(true);
     m_openingLanguage = OptionsLanguages::Current();
     m_chosenLanguage = m_openingLanguage;
@@ -161,7 +164,7 @@ TOptionsForm::~TOptionsForm() = default;
 void TOptionsForm::CreateControls()
 {
     auto *layout = new QVBoxLayout(this);
-    JvPageControl = Make<QTabWidget>(this, "JvPageControl");
+    JvPageControl = MakeControl<QTabWidget>(this, "JvPageControl");
     JvPageControl->addTab(CreateGeneralPage(), QString());
     JvPageControl->addTab(CreateImagePage(), QString());
     JvPageControl->addTab(CreateAdvancedPage(), QString());
@@ -171,10 +174,10 @@ void TOptionsForm::CreateControls()
     layout->addWidget(JvPageControl, 1);
 
     auto *buttons = new QHBoxLayout;
-    OKBtn = Make<QPushButton>(this, "OKBtn", N_("&OK"));
+    OKBtn = MakeControl<QPushButton>(this, "OKBtn", N_("&OK"));
     OKBtn->setDefault(true);
-    CancelBtn = Make<QPushButton>(this, "CancelBtn", N_("&Cancel"));
-    HelpBtn = Make<QPushButton>(this, "HelpBtn", N_("&Help"));
+    CancelBtn = MakeControl<QPushButton>(this, "CancelBtn", N_("&Cancel"));
+    HelpBtn = MakeControl<QPushButton>(this, "HelpBtn", N_("&Help"));
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
@@ -191,49 +194,49 @@ void TOptionsForm::CreateControls()
 
 QWidget *TOptionsForm::CreateGeneralPage()
 {
-    auto *page = Make<QWidget>(nullptr, "GeneralTab");
+    auto *page = MakeControl<QWidget>(nullptr, "GeneralTab");
     auto *v = new QVBoxLayout(page);
 
-    AutoLoadFiles = Make<QCheckBox>(page, "AutoLoadFiles", N_("Automatically &load files at startup"),
+    AutoLoadFiles = MakeControl<QCheckBox>(page, "AutoLoadFiles", N_("Automatically &load files at startup"),
                                     N_("Option whether or not the previously used files are opened at startup."));
-    RememberTextZoomCheck = Make<QCheckBox>(page, "RememberTextZoomCheck", N_("&Remember text zoom settings"),
+    RememberTextZoomCheck = MakeControl<QCheckBox>(page, "RememberTextZoomCheck", N_("&Remember text zoom settings"),
                                             N_("Set this option to restore previous text zoom value at program startup"));
     v->addWidget(AutoLoadFiles);
     v->addWidget(RememberTextZoomCheck);
 
     auto *grid = new QGridLayout;
-    auto *save = Make<QGroupBox>(page, "SaveGroup", N_("Save textfile"));
+    auto *save = MakeControl<QGroupBox>(page, "SaveGroup", N_("Save textfile"));
     {
         auto *g = new QVBoxLayout(save);
-        AutoSaveCheck = Make<QCheckBox>(save, "AutoSaveCheck", N_("&Automatic save"), N_("Option to save textfile automatically."));
+        AutoSaveCheck = MakeControl<QCheckBox>(save, "AutoSaveCheck", N_("&Automatic save"), N_("Option to save textfile automatically."));
         MinutesEdit = Spin(save, "MinutesEdit", N_("State here how often the file should be saved in minutes."), 1, 60, 5);
-        MakeBackups = Make<QCheckBox>(save, "MakeBackups", N_("Make &backup copy"),
+        MakeBackups = MakeControl<QCheckBox>(save, "MakeBackups", N_("Make &backup copy"),
                                       N_("If you set this option a backup copy of the rtf textfile will be made when saving"));
         g->addWidget(AutoSaveCheck);
         g->addLayout(Row({Label(save, N_("Every"), MinutesEdit), MinutesEdit, Label(save, N_("minutes"))}));
         g->addWidget(MakeBackups);
     }
-    auto *hints = Make<QGroupBox>(page, "HintsGroup", N_("Hints"));
+    auto *hints = MakeControl<QGroupBox>(page, "HintsGroup", N_("Hints"));
     {
         auto *g = new QVBoxLayout(hints);
-        ShowHintsCheck = Make<QCheckBox>(hints, "ShowHintsCheck", N_("&Show hints"), N_("Option whether you want to see hints."));
+        ShowHintsCheck = MakeControl<QCheckBox>(hints, "ShowHintsCheck", N_("&Show hints"), N_("Option whether you want to see hints."));
         HintHideEdit = Spin(hints, "HintHideEdit", N_("Number of seconds after which a hint should be hidden."), 1, 15);
         g->addWidget(ShowHintsCheck);
         g->addLayout(Row({Label(hints, N_("Hide after"), HintHideEdit), HintHideEdit, Label(hints, N_("seconds"))}));
         g->addStretch(1);
     }
-    MeasureGroup = Make<QGroupBox>(page, "MeasureGroup", N_("&Measurements"));
+    MeasureGroup = MakeControl<QGroupBox>(page, "MeasureGroup", N_("&Measurements"));
     {
         auto *g = new QVBoxLayout(MeasureGroup);
-        MeasureInches = Make<QRadioButton>(MeasureGroup, "MeasureInches", N_("inches"));
-        MeasureCentimeters = Make<QRadioButton>(MeasureGroup, "MeasureCentimeters", N_("centimeters"));
+        MeasureInches = MakeControl<QRadioButton>(MeasureGroup, "MeasureInches", N_("inches"));
+        MeasureCentimeters = MakeControl<QRadioButton>(MeasureGroup, "MeasureCentimeters", N_("centimeters"));
         g->addWidget(MeasureInches);
         g->addWidget(MeasureCentimeters);
     }
-    auto *editor = Make<QGroupBox>(page, "EditorGroup", N_("Editor settings"));
+    auto *editor = MakeControl<QGroupBox>(page, "EditorGroup", N_("Editor settings"));
     {
         auto *g = new QVBoxLayout(editor);
-        IndentEdit = Make<QDoubleSpinBox>(
+        IndentEdit = MakeControl<QDoubleSpinBox>(
             editor, "IndentEdit", nullptr,
             N_("Specify the amount with which the indentation should be changed when pressing then increase or decrease "
             "indent buttons"));
@@ -243,20 +246,20 @@ QWidget *TOptionsForm::CreateGeneralPage()
         g->addLayout(Row({Label(editor, N_("Indent amount:"), IndentEdit), IndentEdit}));
         g->addStretch(1);
     }
-    rgrpDefaultFilename = Make<QGroupBox>(page, "rgrpDefaultFilename", N_("Default &Filename"),
+    rgrpDefaultFilename = MakeControl<QGroupBox>(page, "rgrpDefaultFilename", N_("Default &Filename"),
                                           N_("Choose wether the default name for new text files should be based on the "
                                           "first line of text or on the name of the current image"));
     {
         auto *g = new QVBoxLayout(rgrpDefaultFilename);
-        FirstLineName = Make<QRadioButton>(rgrpDefaultFilename, "FirstLineName", N_("First line of text"));
-        ImageName = Make<QRadioButton>(rgrpDefaultFilename, "ImageName", N_("Same as image"));
+        FirstLineName = MakeControl<QRadioButton>(rgrpDefaultFilename, "FirstLineName", N_("First line of text"));
+        ImageName = MakeControl<QRadioButton>(rgrpDefaultFilename, "ImageName", N_("Same as image"));
         g->addWidget(FirstLineName);
         g->addWidget(ImageName);
     }
-    auto *progress = Make<QGroupBox>(page, "ProgressGroup", N_("Image File progress"));
+    auto *progress = MakeControl<QGroupBox>(page, "ProgressGroup", N_("Image File progress"));
     {
         auto *g = new QVBoxLayout(progress);
-        cbShowProgress = Make<QCheckBox>(progress, "cbShowProgress", N_("Show &progress (percentage images done)"),
+        cbShowProgress = MakeControl<QCheckBox>(progress, "cbShowProgress", N_("Show &progress (percentage images done)"),
                                          N_("When you check this the progress of the images you have done will be "
                                          "visible in the filename list on the image toolbar"));
         g->addWidget(cbShowProgress);
@@ -287,18 +290,18 @@ QWidget *TOptionsForm::CreateGeneralPage()
 
 QWidget *TOptionsForm::CreateImagePage()
 {
-    auto *page = Make<QWidget>(nullptr, "PictureTab");
+    auto *page = MakeControl<QWidget>(nullptr, "PictureTab");
     auto *v = new QVBoxLayout(page);
     DefaultPictTop = Spin(page, "DefaultPictTop",
                           N_("How many pixels to scroll from the top of the image when showing a new image."), 0, 1600, 10);
     v->addLayout(Row({Label(page, N_("&Vertical starting position of image:"), DefaultPictTop), DefaultPictTop}));
 
-    auto *move = Make<QGroupBox>(page, "MoveGroup", N_("Move image"));
+    auto *move = MakeControl<QGroupBox>(page, "MoveGroup", N_("Move image"));
     {
         auto *g = new QVBoxLayout(move);
-        MoveOnEnterCheck = Make<QCheckBox>(move, "MoveOnEnterCheck", N_("Scroll image on every \"Enter\""),
+        MoveOnEnterCheck = MakeControl<QCheckBox>(move, "MoveOnEnterCheck", N_("Scroll image on every \"Enter\""),
                                            N_("State here whether the image should be scrolled down on every \"Enter\"."));
-        MoveOnWrapCheck = Make<QCheckBox>(move, "MoveOnWrapCheck", N_("Scroll image on wordwrap"),
+        MoveOnWrapCheck = MakeControl<QCheckBox>(move, "MoveOnWrapCheck", N_("Scroll image on wordwrap"),
                                           N_("Check this when you want the image to be scrolled down after every wordwrap."));
         NumPixels2Move = Spin(move, "NumPixels2Move",
                               N_("State here how many pixels to move the image when pressing \"Enter\" (between 0 en 500)."),
@@ -310,19 +313,19 @@ QWidget *TOptionsForm::CreateImagePage()
     v->addWidget(move);
     PictStepEdit = Spin(page, "PictStepEdit", N_("Change here the zoom factor (between 1 and 50, default 10%)"), 1, 50);
     v->addLayout(Row({Label(page, N_("&Stepsize for zoom in/out:"), PictStepEdit), PictStepEdit}));
-    RememberZoomCheck = Make<QCheckBox>(page, "RememberZoomCheck", N_("&Remember image adjustments"),
+    RememberZoomCheck = MakeControl<QCheckBox>(page, "RememberZoomCheck", N_("&Remember image adjustments"),
                                         N_("If set all image adjustments like zoom, brightness, inverted, greyscale and "
                                         "rotation will be preserved when changing images"));
-    HorScrollCheck = Make<QCheckBox>(
+    HorScrollCheck = MakeControl<QCheckBox>(
         page, "HorScrollCheck", N_("Scroll image entirely to the left"),
         N_("When checked you can scroll the image entirely to the left until only the edge is visible."));
-    AlternateRotateCheck = Make<QCheckBox>(page, "AlternateRotateCheck", N_("Alternate between left and right rotation"),
+    AlternateRotateCheck = MakeControl<QCheckBox>(page, "AlternateRotateCheck", N_("Alternate between left and right rotation"),
                                            N_("If checked rotation alternates between left (270 degrees) and right (90 "
                                            "degrees) when loading an image"));
-    TwoPageCheck = Make<QCheckBox>(page, "TwoPageCheck", N_("Two pages visible on image"),
+    TwoPageCheck = MakeControl<QCheckBox>(page, "TwoPageCheck", N_("Two pages visible on image"),
                                    N_("If checked this assumes that the image contains two pages. Going to the "
                                    "next/previous page will center it on the left/right part of the image."));
-    GoBackToEditorCheck = Make<QCheckBox>(
+    GoBackToEditorCheck = MakeControl<QCheckBox>(
         page, "GoBackToEditorCheck", N_("Go automatically back to the editor after releasing mouse button"),
         N_("If checked you will go automatically back to the editor after releasing the mouse button."));
     for (QWidget *w : {RememberZoomCheck, HorScrollCheck, AlternateRotateCheck, TwoPageCheck, GoBackToEditorCheck})
@@ -335,23 +338,23 @@ QWidget *TOptionsForm::CreateImagePage()
 
 QWidget *TOptionsForm::CreateAdvancedPage()
 {
-    auto *page = Make<QWidget>(nullptr, "AdvancedTab");
+    auto *page = MakeControl<QWidget>(nullptr, "AdvancedTab");
     auto *v = new QVBoxLayout(page);
-    auto *same = Make<QGroupBox>(page, "SameNameGroup", N_("Images and textfiles the same name"));
+    auto *same = MakeControl<QGroupBox>(page, "SameNameGroup", N_("Images and textfiles the same name"));
     {
         auto *g = new QVBoxLayout(same);
-        EachPhotoApartCheck = Make<QCheckBox>(
+        EachPhotoApartCheck = MakeControl<QCheckBox>(
             same, "EachPhotoApartCheck", N_("Use the same name for &each image and its corresponding textfile"),
             N_("Whether or not to save the text for each image in their own file. When you select another image a new "
             "textfile is automatically opened or created."));
-        SaveWithoutAskingCheck = Make<QCheckBox>(same, "SaveWithoutAskingCheck", N_("&Save without asking"),
+        SaveWithoutAskingCheck = MakeControl<QCheckBox>(same, "SaveWithoutAskingCheck", N_("&Save without asking"),
                                                  N_("Option to save the rtf text file without asking for confirmation."));
-        SeparateTextDirCheck = Make<QCheckBox>(same, "SeparateTextDirCheck", N_("Use a &different directory"),
+        SeparateTextDirCheck = MakeControl<QCheckBox>(same, "SeparateTextDirCheck", N_("Use a &different directory"),
                                                N_("Specify if you want to save the rtf text files in a different "
                                                "directory than the image files."));
-        BrowseFolderBtn = Make<QPushButton>(same, "BrowseFolderBtn", N_("&Browse..."),
+        BrowseFolderBtn = MakeControl<QPushButton>(same, "BrowseFolderBtn", N_("&Browse..."),
                                             N_("Browse to the folder you want to use for saving rtf text files."));
-        TextDirLabel = Make<QLabel>(same, "TextDirLabel");
+        TextDirLabel = MakeControl<QLabel>(same, "TextDirLabel");
         TextDirLabel->setText(QStringLiteral("<Directory where text file will be stored>"));
         TextDirLabel->setTextFormat(Qt::PlainText);
         TextDirLabel->setAutoFillBackground(true);
@@ -363,24 +366,24 @@ QWidget *TOptionsForm::CreateAdvancedPage()
         g->addWidget(TextDirLabel);
     }
     v->addWidget(same);
-    auto *insert = Make<QGroupBox>(page, "InsertGroup", N_("Automatic text insertion"));
+    auto *insert = MakeControl<QGroupBox>(page, "InsertGroup", N_("Automatic text insertion"));
     {
         auto *g = new QGridLayout(insert);
-        AutoInsertFilenameCheck = Make<QCheckBox>(
+        AutoInsertFilenameCheck = MakeControl<QCheckBox>(
             insert, "AutoInsertFilenameCheck", N_("Automatically insert autotext after showing next image"),
             N_("After opening the next image (F6) the program will automatically insert the autotext according to your "
             "specification if this option is set (can be temporarily disabled by setting scoll lock on)"));
         EditInsertFormat =
-            Make<QLineEdit>(insert, "EditInsertFormat", nullptr, N_("Specify here the text that should be inserted"));
+            MakeControl<QLineEdit>(insert, "EditInsertFormat", nullptr, N_("Specify here the text that should be inserted"));
         btnResetDefaultSpec =
-            Make<QPushButton>(insert, "btnResetDefaultSpec", N_("Reset"),
+            MakeControl<QPushButton>(insert, "btnResetDefaultSpec", N_("Reset"),
                               N_("Use this button to reset the image filename specification to its default value"));
-        NumberingTypeCombo = Make<QComboBox>(insert, "NumberingTypeCombo", nullptr,
+        NumberingTypeCombo = MakeControl<QComboBox>(insert, "NumberingTypeCombo", nullptr,
                                              N_("Select the counter type you want to use in your autotext specification"));
         NumberingTypeCombo->addItems({QString(), QString()});
-        NumberingValueEdit = Make<QLineEdit>(insert, "NumberingValueEdit", nullptr,
+        NumberingValueEdit = MakeControl<QLineEdit>(insert, "NumberingValueEdit", nullptr,
                                              N_("You can specify here the counter value that will be inserted next"));
-        ExplanationLabel = Make<QLabel>(insert, "ExplanationLabel");
+        ExplanationLabel = MakeControl<QLabel>(insert, "ExplanationLabel");
         ExplanationLabel->setTextFormat(Qt::PlainText);
         ExplanationLabel->setWordWrap(true);
         ExplanationLabel->setAutoFillBackground(true);
@@ -411,21 +414,21 @@ QWidget *TOptionsForm::CreateAdvancedPage()
 
 QWidget *TOptionsForm::CreateLanguagePage()
 {
-    auto *page = Make<QWidget>(nullptr, "LanguageTab");
+    auto *page = MakeControl<QWidget>(nullptr, "LanguageTab");
     auto *h = new QHBoxLayout(page);
     auto *left = new QVBoxLayout;
-    AvailableLanguagesList = Make<QListWidget>(page, "AvailableLanguagesList");
+    AvailableLanguagesList = MakeControl<QListWidget>(page, "AvailableLanguagesList");
     AvailableLanguagesList->setSortingEnabled(true);
     m_languageHeader = Label(page, N_("Select language:"), AvailableLanguagesList);
     left->addWidget(m_languageHeader);
     left->addWidget(AvailableLanguagesList, 1);
     h->addLayout(left, 1);
 
-    m_infoPanel = Make<QGroupBox>(page, "TranslationInfo", N_("Translation Info"));
+    m_infoPanel = MakeControl<QGroupBox>(page, "TranslationInfo", N_("Translation Info"));
     auto *form = new QFormLayout;
-    LabProgVersion = Make<QLabel>(m_infoPanel, "LabProgVersion");
-    LabTranslator = Make<QLabel>(m_infoPanel, "LabTranslator");
-    LabDate = Make<QLabel>(m_infoPanel, "LabDate");
+    LabProgVersion = MakeControl<QLabel>(m_infoPanel, "LabProgVersion");
+    LabTranslator = MakeControl<QLabel>(m_infoPanel, "LabTranslator");
+    LabDate = MakeControl<QLabel>(m_infoPanel, "LabDate");
     for (QLabel *l : {LabProgVersion, LabTranslator, LabDate}) {
         l->setTextFormat(Qt::PlainText);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -439,7 +442,7 @@ QWidget *TOptionsForm::CreateLanguagePage()
                                     "can also help by translating Quillora into your own language."));
     m_infoNote->setWordWrap(true);
     panel->addWidget(m_infoNote);
-    m_mailLink = Make<QLabel>(m_infoPanel, "TranslationMailLink");
+    m_mailLink = MakeControl<QLabel>(m_infoPanel, "TranslationMailLink");
     m_mailLink->setOpenExternalLinks(true);
     m_mailLink->setTextFormat(Qt::RichText);
     panel->addWidget(m_mailLink);
@@ -454,36 +457,36 @@ QWidget *TOptionsForm::CreateLanguagePage()
 
 QWidget *TOptionsForm::CreateAutoCorrectPage()
 {
-    auto *page = Make<QWidget>(nullptr, "AutoCorrectTab");
+    auto *page = MakeControl<QWidget>(nullptr, "AutoCorrectTab");
     auto *v = new QVBoxLayout(page);
-    WarnOnCorrectionCheck = Make<QCheckBox>(
+    WarnOnCorrectionCheck = MakeControl<QCheckBox>(
         page, "WarnOnCorrectionCheck", N_("Use warning sound when correcting"),
         N_("When you set this option you hear a warning sound whenever something is auto corrected."));
-    SoundEdit = Make<QLineEdit>(page, "SoundEdit", nullptr,
+    SoundEdit = MakeControl<QLineEdit>(page, "SoundEdit", nullptr,
                                 N_("Name of sound (wave) file, leave it empty to hear the default sound"));
-    SoundLabel = Make<QLabel>(page, "SoundLabel", N_("Sound file:"));
+    SoundLabel = MakeControl<QLabel>(page, "SoundLabel", N_("Sound file:"));
     SoundLabel->setBuddy(SoundEdit);
-    SoundBrowseBtn = Make<QPushButton>(page, "SoundBrowseBtn", N_("&Browse..."),
+    SoundBrowseBtn = MakeControl<QPushButton>(page, "SoundBrowseBtn", N_("&Browse..."),
                                        N_("Browse to select the sound file you want to use."));
-    TWoCapitalsCheck = Make<QCheckBox>(page, "TWoCapitalsCheck", N_("Correct TWo capitals"),
+    TWoCapitalsCheck = MakeControl<QCheckBox>(page, "TWoCapitalsCheck", N_("Correct TWo capitals"),
                                        N_("Set this is you want TWo capitals corrected."));
-    IJExceptionCheck = Make<QCheckBox>(page, "IJExceptionCheck", N_("Do not correct IJ"),
+    IJExceptionCheck = MakeControl<QCheckBox>(page, "IJExceptionCheck", N_("Do not correct IJ"),
                                        N_("Set this if you want the IJ combination considered as an exception where two "
                                        "capitals should not be corrected"));
-    sEcondCapCheck = Make<QCheckBox>(page, "sEcondCapCheck", N_("Correct sEcond capital"),
+    sEcondCapCheck = MakeControl<QCheckBox>(page, "sEcondCapCheck", N_("Correct sEcond capital"),
                                      N_("Set this is you want a sEcond capital corrected and replaced by a capital for "
                                      "the first letter"));
-    cbIgnore2ndSpace = Make<QCheckBox>(page, "cbIgnore2ndSpace", N_("Ignore second space"),
+    cbIgnore2ndSpace = MakeControl<QCheckBox>(page, "cbIgnore2ndSpace", N_("Ignore second space"),
                                        N_("Set this if you want two spaces after another replaced by just one space"));
-    AutoReplaceCheck = Make<QCheckBox>(page, "AutoReplaceCheck", N_("Enable autoreplacement"),
+    AutoReplaceCheck = MakeControl<QCheckBox>(page, "AutoReplaceCheck", N_("Enable autoreplacement"),
                                        N_("When this option is set the specified replacements file will be used to "
                                        "automatically replace abbreviations or typos with the complete or correct text"));
-    ReplaceFileEdit = Make<QLineEdit>(page, "ReplaceFileEdit", nullptr,
+    ReplaceFileEdit = MakeControl<QLineEdit>(page, "ReplaceFileEdit", nullptr,
                                       N_("Name of file where the autoreplacements are to be stored"));
     auto *replaceLabel =
-        Make<QLabel>(page, "ReplaceFileLabel", N_("Replacementfile:"), N_("Name of file where the autoreplacements are stored"));
+        MakeControl<QLabel>(page, "ReplaceFileLabel", N_("Replacementfile:"), N_("Name of file where the autoreplacements are stored"));
     replaceLabel->setBuddy(ReplaceFileEdit);
-    ReplaceBrowseBtn = Make<QPushButton>(
+    ReplaceBrowseBtn = MakeControl<QPushButton>(
         page, "ReplaceBrowseBtn", N_("&Browse..."),
         N_("Browse to select the autoreplacements file you want to use or enter the name of a new file."));
 
@@ -504,15 +507,15 @@ QWidget *TOptionsForm::CreateAutoCorrectPage()
     IJExceptionCheck->setContentsMargins(20, 0, 0, 0);
     v->addLayout(grid);
 
-    auto *unused = Make<QGroupBox>(page, "DeleteUnusedGroup", N_("Automatically delete unused autoreplacement items"));
+    auto *unused = MakeControl<QGroupBox>(page, "DeleteUnusedGroup", N_("Automatically delete unused autoreplacement items"));
     {
         auto *g = new QGridLayout(unused);
-        cbDeleteUnusedItems = Make<QCheckBox>(unused, "cbDeleteUnusedItems", N_("Delete items not used in"),
+        cbDeleteUnusedItems = MakeControl<QCheckBox>(unused, "cbDeleteUnusedItems", N_("Delete items not used in"),
                                               N_("Option to automatically delete all items in the autoreplacement list "
                                               "that were not used in the specified number of weeks"));
         seDeleteUnused = Spin(unused, "seDeleteUnused",
                               N_("Number of weeks that items should not have been used before deleting"), 1, 100);
-        cbDeleteNeverUsedItems = Make<QCheckBox>(
+        cbDeleteNeverUsedItems = MakeControl<QCheckBox>(
             unused, "cbDeleteNeverUsedItems", N_("Delete never used items older than"),
             N_("Option to automatically delete all items in the autoreplacement list that have never been used and are "
             "older than the specified number of weeks"));
@@ -527,7 +530,7 @@ QWidget *TOptionsForm::CreateAutoCorrectPage()
         g->setColumnStretch(3, 1);
     }
     v->addWidget(unused);
-    cbResetUsageCount = Make<QCheckBox>(page, "cbResetUsageCount",
+    cbResetUsageCount = MakeControl<QCheckBox>(page, "cbResetUsageCount",
                                         N_("Reset usage count when changing an autoreplacement item"),
                                         N_("This option specifies wheter the usage count should be reset to 0 when an "
                                         "autoreplacement item gets changed"));
@@ -545,9 +548,9 @@ QWidget *TOptionsForm::CreateAutoCorrectPage()
 
 QWidget *TOptionsForm::CreatePdfPage()
 {
-    auto *page = Make<QWidget>(nullptr, "PdfTab");
+    auto *page = MakeControl<QWidget>(nullptr, "PdfTab");
     auto *v = new QVBoxLayout(page);
-    cbResolution = Make<QComboBox>(page, "cbResolution", nullptr,
+    cbResolution = MakeControl<QComboBox>(page, "cbResolution", nullptr,
                                    N_("Choose the best resolution for the extraction of images from your pdf file"));
     cbResolution->setEditable(true);
     cbResolution->setInsertPolicy(QComboBox::NoInsert);
@@ -560,7 +563,7 @@ QWidget *TOptionsForm::CreatePdfPage()
     cbResolution->lineEdit()->installEventFilter(this);
     v->addLayout(Row({Label(page, N_("&Pdf images resolution:"), cbResolution), cbResolution, Label(page, N_("dpi"))}));
 
-    TrackBar = Make<QSlider>(page, "TrackBar", nullptr,
+    TrackBar = MakeControl<QSlider>(page, "TrackBar", nullptr,
                              N_("Choose the jpeg quality for saving extracted images. (higher value means better quality "
                              "but larger files and slower extraction)"));
     TrackBar->setOrientation(Qt::Horizontal);
@@ -570,15 +573,15 @@ QWidget *TOptionsForm::CreatePdfPage()
     TrackBar->setTickPosition(QSlider::TicksBelow);
     TrackBar->setValue(75);
     TrackBar->setMinimumWidth(220);
-    lblPercentage = Make<QLabel>(page, "lblPercentage");
+    lblPercentage = MakeControl<QLabel>(page, "lblPercentage");
     lblPercentage->setMinimumWidth(lblPercentage->fontMetrics().horizontalAdvance(QStringLiteral("100%")) + 4);
     v->addLayout(Row({Label(page, N_("&Jpeg quality:"), TrackBar), TrackBar, lblPercentage}));
     ckbDelAfterLastImage =
-        Make<QCheckBox>(page, "ckbDelAfterLastImage", N_("&Delete extracted images when done with the last page image"),
+        MakeControl<QCheckBox>(page, "ckbDelAfterLastImage", N_("&Delete extracted images when done with the last page image"),
                         N_("Automatically delete all extracted images of the current pdf when you're done using the "
                         "last image"));
     ckbDelAfterChangeDir =
-        Make<QCheckBox>(page, "ckbDelAfterChangeDir", N_("Delete &all extracted images after changing directory"),
+        MakeControl<QCheckBox>(page, "ckbDelAfterChangeDir", N_("Delete &all extracted images after changing directory"),
                         N_("Automatically delete all extracted images when changing to another image directory"));
     v->addWidget(ckbDelAfterLastImage);
     v->addWidget(ckbDelAfterChangeDir);

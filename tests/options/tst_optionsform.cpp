@@ -222,11 +222,11 @@ private slots:
         TOptionsForm &f = fx.Show();
         QCOMPARE(f.IndentEdit->suffix(), QStringLiteral(" cm"));
         QCOMPARE(f.IndentEdit->text(), QStringLiteral("1.27 cm"));
-        QTest::mouseClick(f.MeasureInches, Qt::LeftButton);
+        QTest::mouseClick(f.MeasureInches, Qt::LeftButton, {}, QPoint(6, f.MeasureInches->height() / 2));
         QCOMPARE(f.IndentEdit->text(), QStringLiteral("0.50 in"));
         QCOMPARE(f.ChosenMeasurementType(), 0);
         QCOMPARE(f.IndentPoints(), 36);
-        QTest::mouseClick(f.MeasureCentimeters, Qt::LeftButton);
+        QTest::mouseClick(f.MeasureCentimeters, Qt::LeftButton, {}, QPoint(6, f.MeasureCentimeters->height() / 2));
         QCOMPARE(f.IndentEdit->text(), QStringLiteral("1.27 cm"));
         QCOMPARE(f.IndentPoints(), 36);
     }
@@ -297,7 +297,7 @@ private slots:
         while (page && !page->objectName().endsWith(QLatin1String("Tab")))
             page = page->parentWidget();
         f.JvPageControl->setCurrentWidget(page);
-        QTest::mouseClick(check, Qt::LeftButton);
+        QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
         QCOMPARE(widget->isEnabled(), !enabled);
     }
 
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(f.TextDirLabel->text(), images);
         QVERIFY(!f.TextDirLabel->isEnabled());
         QCOMPARE(f.TextDirLabel->palette().color(QPalette::Window), f.palette().color(QPalette::Button));
-        QTest::mouseClick(f.SeparateTextDirCheck, Qt::LeftButton);
+        QTest::mouseClick(f.SeparateTextDirCheck, Qt::LeftButton, {}, QPoint(6, f.SeparateTextDirCheck->height() / 2));
         QVERIFY(f.TextDirLabel->isEnabled());
         QVERIFY(f.BrowseFolderBtn->isEnabled());
         QCOMPARE(f.TextDirLabel->palette().color(QPalette::Window), f.palette().color(QPalette::Base));
@@ -326,7 +326,7 @@ private slots:
         QCOMPARE(f.TextDirLabel->toolTip(), QStringLiteral("/data/texts/"));
         QCOMPARE(f.TextFolder(), QStringLiteral("/data/texts/"));
         // Unchecked again: back to the image's folder.
-        QTest::mouseClick(f.SeparateTextDirCheck, Qt::LeftButton);
+        QTest::mouseClick(f.SeparateTextDirCheck, Qt::LeftButton, {}, QPoint(6, f.SeparateTextDirCheck->height() / 2));
         QCOMPARE(f.TextDirLabel->text(), images);
         QVERIFY(!f.BrowseFolderBtn->isEnabled());
     }

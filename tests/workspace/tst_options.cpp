@@ -76,10 +76,22 @@ QStringList Changes(const IniLines &before, const IniLines &after)
     return changes;
 }
 
+// Under X the main window is active again once the modal dialog closes; the offscreen
+// platform leaves that to the test. Then the window's own focus decides where keys go.
+void BackToWindow(TMainForm &w)
+{
+    QTest::qWait(20);
+    if (QApplication::activeWindow() != &w) {
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+}
+
 // Presses F11 in the editor and runs drive on the dialog once it is on screen.
 // drive ends the dialog; should it not, the dialog is cancelled so that no test hangs.
 bool RunOptions(TMainForm &w, const std::function<void(TOptionsForm &)> &drive)
 {
+    BackToWindow(w);
     bool ran = false;
     QTimer::singleShot(0, &w, [&] {
         auto *form = w.findChild<TOptionsForm *>();
@@ -120,7 +132,7 @@ void SetSpin(TOptionsForm &f, QSpinBox *spin, int value)
 void Click(TOptionsForm &f, QAbstractButton *button)
 {
     ShowPageOf(f, button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }
 
 void TypeInto(TOptionsForm &f, QLineEdit *edit, const QString &text)
@@ -284,7 +296,8 @@ private slots:
             else
                 f.close();
         }));
-        QTRY_VERIFY(QApplication::activeWindow() == &w);
+        BackToWindow(w);
+        QTRY_VERIFY(w.Editor()->hasFocus());
         QWidget *target = QApplication::focusWidget();
         QVERIFY(target);
         QTest::keyClicks(target, QStringLiteral("xy"));
@@ -307,6 +320,7 @@ private slots:
             SetSpin(f, f.NumPixels2Move, 70);
             QTest::mouseClick(f.OKBtn, Qt::LeftButton);
         }));
+        BackToWindow(w);
         pos = view->VertImagePos();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(view->VertImagePos(), pos + 70);
@@ -317,6 +331,7 @@ private slots:
             QVERIFY(!f.NumPixels2Move->isEnabled());
             QTest::mouseClick(f.OKBtn, Qt::LeftButton);
         }));
+        BackToWindow(w);
         pos = view->VertImagePos();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(view->VertImagePos(), pos);
@@ -374,24 +389,30 @@ private slots:
         // Hidden after the pause (one second), not Qt's ten.
         QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
 
-        // Another window of the program: the list editor.
-        w.Action(QStringLiteral("actAutoTextDlg"))->trigger();
+        // Another window of the program: the special characters.
+        w.Action(QStringLiteral("actSpecialCharsDlg"))->trigger();
         QWidget *editorWindow = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (top != &w && top->isVisible() && top->objectName() == QStringLiteral("EditAutoCorrectionsForm"))
+            if (top != &w && top->isVisible() && top->objectName() == QStringLiteral("SpecialCharsForm"))
                 editorWindow = top;
-        if (editorWindow) {
-            QWidget *withHint = nullptr;
-            for (QWidget *child : editorWindow->findChildren<QWidget *>())
-                if (!child->toolTip().isEmpty() && child->isVisible())
-                    withHint = child;
-            if (withHint) {
-                HintControl::Apply(false, 1000);
-                AskForTooltip(withHint);
-                QVERIFY(!QToolTip::isVisible());
-            }
-            editorWindow->close();
-        }
+        QVERIFY(editorWindow);
+        QWidget *withHint = nullptr;
+        for (QWidget *child : editorWindow->findChildren<QWidget *>())
+            if (!child->toolTip().isEmpty() && child->isVisible())
+                withHint = child;
+        QVERIFY(withHint);
+        AskForTooltip(withHint);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        QVERIFY(RunOptions(w, [](TOptionsForm &f) {
+            Click(f, f.ShowHintsCheck);
+            QTest::mouseClick(f.OKBtn, Qt::LeftButton);
+        }));
+        QVERIFY(!HintControl::Enabled());
+        AskForTooltip(withHint);
+        QVERIFY(!QToolTip::isVisible());
+        editorWindow->close();
     }
 
     void rulerUnitAndIndentFollow()
@@ -462,7 +483,7 @@ private slots:
         QVERIFY(store);
         store->Add(QStringLiteral("teh"), QStringLiteral("the"));
         QVERIFY(QFileInfo::exists(list));
-        w.FocusEditor();
+        BackToWindow(w);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("teh "));
         QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("the "));
     }
@@ -492,8 +513,9 @@ private slots:
         }));
         QCOMPARE(tools->title(), QStringLiteral("&Extra"));
         const IniLines ini = ReadIni(h.iniPath);
-        QCOMPARE(ini.at("TMainForm\\Language"), QStringLiteral("nl"));
-        QCOMPARE(ini.at("TMainForm\\HelpFile"), QStringLiteral("help.chm"));
+        QCOMPARE(ini.count("TMainForm\\Language") ? ini.at("TMainForm\\Language") : QString(), QStringLiteral("nl"));
+        // No Dutch help is installed: the English one stays.
+        QVERIFY(w.Settings().HelpFilePath().endsWith(QStringLiteral("/help.chm")));
         Translator::setLocaleFolder(QString());
     }
 };
