@@ -330,11 +330,11 @@ void TMainForm::CreateControllers()
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
     // The options dialog, and the stored hint settings for every window.
-    m_options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
-    m_options->SetTargets({m_autoSaveTimer, m_paragraphs, m_imageCommands, m_viewCommands, m_imgView, m_follower,
-                           m_texts, m_pdfExtraction});
-    m_options->SetFocusEditor([this] { FocusEditor(); });
-    m_options->ApplyStoredHints();
+    auto *options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
+    options->SetTargets({m_autoSaveTimer, m_paragraphs, m_imageCommands, m_viewCommands, m_imgView, m_follower,
+                         m_texts, m_pdfExtraction});
+    options->SetFocusEditor([this] { FocusEditor(); });
+    options->ApplyStoredHints();
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -437,7 +437,7 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
     m_toolsMenu->addSeparator();
-    m_toolsMenu->addAction(m_options->OptionsActn());
+    add(m_toolsMenu, "OptionsActn");
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -465,7 +465,7 @@ void TMainForm::CreateToolBars()
     m_toolBar->addAction(m_texts->FileNewActn());
     m_toolBar->addAction(m_texts->FileOpenActn());
     m_toolBar->addAction(m_texts->FileSaveActn());
-    m_toolBar->addAction(m_options->OptionsActn());
+    m_toolBar->addAction(Action(QStringLiteral("OptionsActn")));
 
     m_imageBar = addToolBar(QString());
     m_imageBar->setObjectName(QStringLiteral("ImageBar"));

@@ -47,7 +47,6 @@ class ProjectCommands;
 class QuickTextCommands;
 class TWindowLayout;
 class TParagraphCommands;
-class OptionsCommands;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -178,7 +177,6 @@ private:
     QuickTextCommands *m_quickTexts = nullptr;
     TWindowLayout *m_layout = nullptr;
     TParagraphCommands *m_paragraphs = nullptr;
-    OptionsCommands *m_options = nullptr;
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
 
