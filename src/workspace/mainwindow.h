@@ -47,6 +47,8 @@ class ProjectCommands;
 class QuickTextCommands;
 class TWindowLayout;
 class TParagraphCommands;
+class TShortcutCommands;
+class TEmptyStatePage;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -88,6 +90,8 @@ public:
     QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
     TWindowLayout &Layout() const { return *m_layout; }
     TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
+    TShortcutCommands &Shortcuts() const { return *m_shortcuts; }
+    TEmptyStatePage *EmptyStatePage() const { return m_emptyPage; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -137,6 +141,9 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CheckLanguage();
+    // Accessible names of the panes and controls; the image's description.
+    void NameControls();
+    void UpdateImageDescription();
     void ApplyDefaultFontToEditor();
     void ReadStoredProperties();
     void WriteStoredProperties();
@@ -179,6 +186,8 @@ private:
     TParagraphCommands *m_paragraphs = nullptr;
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
+    TShortcutCommands *m_shortcuts = nullptr;
+    TEmptyStatePage *m_emptyPage = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;
