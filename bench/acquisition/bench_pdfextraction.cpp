@@ -29,6 +29,8 @@ struct Fixture {
     Fixture()
     {
         gs = QStandardPaths::findExecutable(QStringLiteral("gs"));
+        // The component renders through the helper beside the program in the build tree.
+        SetPdfHelperProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../quillora-pdfpages"));
         pdf = dir.filePath(QStringLiteral("bench.pdf"));
         // A page like an archive's born-digital pdf: a text block, rules and a grey picture.
         QByteArray ps = "%!PS\n<< /PageSize [612 792] >> setpagedevice\n/Times-Roman findfont 11 scalefont setfont\n"

@@ -1,19 +1,19 @@
 #pragma once
 // TGhostScript: one conversion of a pdf into one jpg file per page through the
-// Ghostscript library, on a worker thread of its own. The worker opens the pdf,
-// announces the page count, then renders page after page; after each page it
-// hands the event to the thread the component lives on and waits until the
-// handler has run, so the owner sees ProcessingPages, PageFinished for 1, 2, ...
-// in order, then ConversionDone. Cancel stops after the page being rendered.
+// Ghostscript library, run in the helper program quillora-pdfpages. The helper
+// announces the page count, then renders page after page; after each page the
+// component raises PageFinished on its own thread and lets the helper go on only
+// when the handler has run, so the owner sees ProcessingPages, PageFinished for
+// 1, 2, ... in order, then ConversionDone. A page file is renamed into place only
+// when whole. Cancel (and destroying the component) ends the helper at once,
+// however long the page being rendered would take; the pages reported stay.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
+
+class QProcess;
 
 // The component's own errors (no library, a second conversion on one component).
 class EGhostscriptException : public std::runtime_error {
@@ -21,6 +21,11 @@ public:
     explicit EGhostscriptException(const char *message) : std::runtime_error(message) {}
     QString Message() const { return QString::fromUtf8(what()); }
 };
+
+// The helper program: beside the executable, or in <prefix>/libexec/quillora.
+// Tests name the one of the build tree.
+QString PdfHelperProgram();
+void SetPdfHelperProgram(const QString &path);
 
 class TGhostScript : public QObject {
     Q_OBJECT
@@ -38,7 +43,7 @@ public:
 
     // Fails with EGhostscriptException when the library is not located or cannot be loaded.
     explicit TGhostScript(QObject *parent = nullptr);
-    // Waits for the worker (it stops after the page being rendered).
+    // Ends the helper at once.
     ~TGhostScript() override;
 
     int Resolution() const { return m_resolution; }
@@ -49,14 +54,19 @@ public:
     void SetJpegQuality(int quality);
     // Ghostscript's rendering threads per page (0: its default, none).
     void SetRenderingThreads(int threads) { m_renderingThreads = std::max(0, threads); }
+    // Only the pages whose files are missing or cut off are made (finishing an earlier run).
+    void SetMissingOnly(bool missingOnly) { m_missingOnly = missingOnly; }
     int Pages() const { return m_pages; }
+    // How many pages this run makes (all of them unless missing-only), once announced.
+    int PagesToMake() const { return m_toMake; }
 
     // Starts the conversion and returns at once. outputTemplate names the page files
     // with "%03d" for the page number and "%%" for a percent sign. Fails with
-    // EGhostscriptException while this component's worker runs.
+    // EGhostscriptException while this component's conversion runs.
     void Convert(const QString &outputTemplate, const QString &pdfPath);
-    void Cancel() { m_cancel = true; }
-    bool IsRunning() const { return m_worker.joinable(); }
+    // Ends the helper now; ConversionDone follows from the event loop.
+    void Cancel();
+    bool IsRunning() const { return m_process != nullptr; }
     Outcome Result() const { return m_outcome; }
     // What Ghostscript said about the failure (its error output), for the message.
     QString ErrorText() const { return m_errorText; }
@@ -73,26 +83,45 @@ signals:
     void ConversionDone();
 
 private:
-    void Run(const QString &outputTemplate, const QString &pdfPath);
-    // Runs f on the component's thread and waits until it has.
-    void HandOver(std::function<void()> f);
-    void Finish();
-    static int OutputCallback(void *handle, const char *text, int length);
-    static int ErrorCallback(void *handle, const char *text, int length);
+    void ReadLines();
+    void HandleLine(const QByteArray &line);
+    void Finished();
+    // Ends the helper and removes its unfinished page file.
+    void Stop();
+    void RemovePartialFiles();
 
     int m_resolution = 75;
     int m_jpegQuality = 80;
     int m_renderingThreads = 0;
-    std::atomic<int> m_pages{0};
-    std::atomic<bool> m_cancel{false};
+    bool m_missingOnly = false;
+    int m_pages = 0;
+    int m_toMake = 0;
+    bool m_cancel = false;
+    bool m_sawOutcome = false;
     Outcome m_outcome = Outcome::Succeeded;
     QString m_errorText;
-    // Written by the library's callbacks on the worker.
-    QByteArray m_output;
-    QByteArray m_errors;
-    std::thread m_worker;
-    std::mutex m_handOverMutex;
-    std::condition_variable m_handOverDone;
-    bool m_handled = false;
-    bool m_abandoned = false;
+    QString m_outputFolder;
+    QProcess *m_process = nullptr;
+    qint64 m_pid = 0;
+    QByteArray m_pending;
+};
+
+// The text of one pdf page, read by the helper program while the window goes on.
+class TPdfPageText : public QObject {
+    Q_OBJECT
+public:
+    explicit TPdfPageText(QObject *parent = nullptr);
+    ~TPdfPageText() override;
+    // Starts reading; Done follows (also after Cancel, with cancelled set).
+    void Start(const QString &pdfPath, int page);
+    void Cancel();
+    bool IsRunning() const { return m_process != nullptr; }
+
+signals:
+    // found is false when the page carries no text or could not be read.
+    void Done(bool found, const QString &text, bool cancelled);
+
+private:
+    QProcess *m_process = nullptr;
+    bool m_cancel = false;
 };

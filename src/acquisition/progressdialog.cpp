@@ -9,6 +9,11 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace {
+// Set on a value label while it shows "Unknown".
+const char *const UnknownProperty = "quilloraUnknown";
+}
+
 TVylProgressDialog::TVylProgressDialog(QWidget *parent)
     : TVylDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                              Qt::WindowMinMaxButtonsHint | Qt::WindowStaysOnTopHint)
@@ -90,17 +95,23 @@ void TVylProgressDialog::Retranslate()
     lblTimeSpent->setToolTip(_("Amount of time used to extract the images."));
     m_cancel->setText(_("Cancel"));
     m_cancel->setToolTip(_("Stops the extraction after the page being extracted; the pages done stay."));
+    // A value not known yet says so in the new language too.
+    for (QLabel *value : {lblPdf, lblStatus, lblTimeLeft})
+        if (value->property(UnknownProperty).toBool())
+            value->setText(_("Unknown"));
 }
 
 void TVylProgressDialog::SetPdfFile(const QString &name)
 {
     lblPdf->setText(name);
+    lblPdf->setProperty(UnknownProperty, false);
     lblPdf->setToolTip(name);
 }
 
 void TVylProgressDialog::SetStatus(const QString &status)
 {
     lblStatus->setText(status);
+    lblStatus->setProperty(UnknownProperty, false);
 }
 
 void TVylProgressDialog::SetMin(int value)
@@ -119,6 +130,7 @@ void TVylProgressDialog::SetPosition(int value)
     Progress->setValue(value);
     if (value > Progress->minimum() && m_maxKnown.isValid())
         lblTimeLeft->setText(FormatTime(TimeLeftSeconds(Progress->maximum(), value, m_maxKnown.elapsed())));
+        lblTimeLeft->setProperty(UnknownProperty, false);
 }
 
 void TVylProgressDialog::Start()
@@ -177,8 +189,10 @@ void TVylProgressDialog::showEvent(QShowEvent *event)
 {
     TVylDialog::showEvent(event);
     for (QLabel *value : {lblPdf, lblStatus, lblTimeLeft}) {
-        if (value->text().isEmpty())
+        if (value->text().isEmpty()) {
             value->setText(_("Unknown"));
+            value->setProperty(UnknownProperty, true);
+        }
     }
     if (lblTimeSpent->text().isEmpty())
         lblTimeSpent->setText(FormatTime(0));

@@ -1,4 +1,5 @@
 #include "editor/editorattributes.h"
+#include "editor/listnumbers.h"
 #include "editor/wordbreak.h"
 
 #include <QFont>
@@ -398,7 +399,8 @@ QString ListItemText(const QTextListFormat &format, int number)
         }
         if (kind == 6)
             text = text.toUpper();
-    } else {
+    } else if (!format.hasProperty(ListNumberFormat) ||
+               !ListNumbers::Format(format.intProperty(ListNumberFormat), number, &text)) {
         text = QString::number(number);
     }
     const QString suffix = format.hasProperty(QTextFormat::ListNumberSuffix) ? format.numberSuffix()

@@ -1,6 +1,7 @@
 #include "editor/paradialog.h"
 
 #include "editor/paraunits.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 
 #include <QButtonGroup>
@@ -23,9 +24,9 @@
 #include <cmath>
 
 namespace {
-const char *const AlignmentNames[] = {"Left", "Right", "Center", "Justify"};
-const char *const LineSpacingNames[] = {"Single", "One and a half", "Double", "Specified or more", "Specified",
-                                        "Multiple"};
+const char *const AlignmentNames[] = {N_("Left"), N_("Right"), N_("Center"), N_("Justify")};
+const char *const LineSpacingNames[] = {N_("Single"), N_("One and a half"), N_("Double"),
+                                        N_("Specified or more"), N_("Specified"), N_("Multiple")};
 constexpr double MaxIndentUnits = 22.0 * 2.54; // 22 inches in centimetres: far beyond any page
 }
 

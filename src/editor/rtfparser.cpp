@@ -203,9 +203,11 @@ void Parser::openDestination(Dest dest)
         break;
     case Dest::PnText:
         m_pnText.clear();
+        m_labelBytes.clear();
         break;
     case Dest::LevelText:
         m_levelText.clear();
+        m_labelBytes.clear();
         break;
     case Dest::Footnote:
         flushRun();
@@ -239,8 +241,25 @@ void Parser::skipGroup()
     handleGroupEnd();
 }
 
+void Parser::flushLabelBytes()
+{
+    if (m_labelBytes.isEmpty())
+        return;
+    QString &out = m_cur.dest == Dest::PnText ? m_pnText : m_levelText;
+    // Decoded as body text is: in the code page of the font in effect.
+    out += decoder(activeCodePage()).decode(m_labelBytes);
+    m_labelBytes.clear();
+}
+
 void Parser::closeDestination(const State &closed)
 {
+    if (closed.dest == Dest::LevelText || closed.dest == Dest::PnText) {
+        // The label's last bytes, in the state they were written in.
+        const State outer = m_cur;
+        m_cur = closed;
+        flushLabelBytes();
+        m_cur = outer;
+    }
     switch (closed.dest) {
     case Dest::FontTable:
         commitFontEntry(); // a last entry without its semicolon
@@ -306,8 +325,7 @@ void Parser::handleText(QByteArrayView text)
         break;
     case Dest::PnText:
     case Dest::LevelText:
-        for (char c : text)
-            (m_cur.dest == Dest::PnText ? m_pnText : m_levelText).append(QLatin1Char(c));
+        m_labelBytes.append(text.data(), text.size());
         break;
     case Dest::FontTable:
         for (char c : text) {
@@ -368,11 +386,14 @@ void Parser::handleHexByte(unsigned char byte)
     if (m_cur.dest == Dest::Body || m_cur.dest == Dest::Footnote) {
         appendBytes(QByteArrayView(&c, 1));
     } else if (m_cur.dest == Dest::LevelText || m_cur.dest == Dest::PnText) {
-        QString &out = m_cur.dest == Dest::LevelText ? m_levelText : m_pnText;
-        if (byte < 0x20)
-            out.append(QChar(byte)); // a level number's place
-        else
-            out += decoder(m_docCodePage).decode(QByteArrayView(&c, 1));
+        // Lead and trail bytes of double-byte code pages are 0x40 and above, so a
+        // byte below 0x20 is always a level number's place.
+        if (byte < 0x20) {
+            flushLabelBytes();
+            (m_cur.dest == Dest::LevelText ? m_levelText : m_pnText).append(QChar(byte));
+        } else {
+            m_labelBytes.append(c);
+        }
     } else if (m_cur.dest == Dest::FontTable) {
         m_fontBytes.append(c);
     } else if (m_cur.dest == Dest::StyleSheet) {
@@ -457,9 +478,11 @@ void Parser::appendChar(char32_t ch)
         m_fontName.append(QChar(char16_t(ch)));
         return;
     case Dest::LevelText:
+        flushLabelBytes();
         m_levelText.append(QChar(char16_t(ch)));
         return;
     case Dest::PnText:
+        flushLabelBytes();
         m_pnText.append(QChar(char16_t(ch)));
         return;
     case Dest::Footnote:

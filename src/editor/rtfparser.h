@@ -259,6 +259,10 @@ private:
     QString m_pnBefore, m_pnAfter, m_pnText;
     bool m_pnTextBefore = false;
     QString m_levelText;
+    // Bytes of \leveltext or \pntext not decoded yet: a double-byte character's two
+    // bytes may come as \'hh and a plain character, so they are decoded together.
+    QByteArray m_labelBytes;
+    void flushLabelBytes();
     QString m_noteText;
     int m_noteKind = 0;
     int m_noteCount = 0;

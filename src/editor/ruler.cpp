@@ -1,6 +1,7 @@
 #include "editor/ruler.h"
 
 #include "editor/richedit.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 
 #include <QContextMenuEvent>
@@ -44,9 +45,10 @@ private:
     Qt::PenStyle m_style;
 };
 
-const char *const TabKindNames[] = {"Left align", "Center align", "Right align", "Decimal align", "Word Bar align"};
-const char *const TabHints[] = {"Left aligned tab", "Center aligned tab", "Right aligned tab", "Decimal aligned tab",
-                                "Word Bar aligned tab"};
+const char *const TabKindNames[] = {N_("Left align"), N_("Center align"), N_("Right align"), N_("Decimal align"),
+                                    N_("Word Bar align")};
+const char *const TabHints[] = {N_("Left aligned tab"), N_("Center aligned tab"), N_("Right aligned tab"),
+                                N_("Decimal aligned tab"), N_("Word Bar aligned tab")};
 }
 
 TVylRichEditRuler::TVylRichEditRuler(QWidget *parent) : QWidget(parent)

@@ -1,6 +1,7 @@
 #include "editor/tabsdialog.h"
 
 #include "common/messagebox.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 
 #include <QApplication>
@@ -19,8 +20,8 @@
 #include <QVBoxLayout>
 
 namespace {
-const char *const AlignmentNames[] = {"Left", "Center", "Right", "Decimal", "Bar"};
-const char *const LeaderNames[] = {"&1 None", "&2 .........", "&3 ---------", "&4 _____"};
+const char *const AlignmentNames[] = {N_("Left"), N_("Center"), N_("Right"), N_("Decimal"), N_("Bar")};
+const char *const LeaderNames[] = {N_("&1 None"), N_("&2 ........."), N_("&3 ---------"), N_("&4 _____")};
 
 QButtonGroup *RadioGroup(QGroupBox *box, int count)
 {

@@ -5,6 +5,7 @@
 #include "imageview/pcdreader.h"
 #include "imageview/pngdecoder.h"
 #include "imageview/psdreader.h"
+#include "imageview/tiffreader.h"
 #include "common/fileutil.h"
 
 #include <QFile>
@@ -113,6 +114,17 @@ public:
             return PageOutOfRange(pageCount);
         ImageLoadResult result = ReadCurrent(reader);
         result.pageCount = pageCount;
+        if (result.error != ImageLoadError::InvalidImage && result.error != ImageLoadError::ReadError)
+            return result;
+        // Qt refuses CMYK pictures and says nothing useful about a file cut short:
+        // libtiff's own RGBA reading covers both.
+        if (!device->seek(0))
+            return result;
+        ImageLoadResult own = ReadTiffRgba(device->readAll(), pageIndex);
+        if (own.ok() || own.error == ImageLoadError::Truncated || own.error == ImageLoadError::TooLarge) {
+            own.pageCount = std::max(own.pageCount, pageCount);
+            return own;
+        }
         return result;
     }
 };

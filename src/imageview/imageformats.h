@@ -9,8 +9,10 @@ class QIODevice;
 // and live as long as the program; callers only pass the pointer back.
 class ImageFormatHandler;
 
+// Truncated: the file ends before its picture does.
 // TooLarge: beyond the size limit of imagebuffer.h (detail: the size, "W x H").
-enum class ImageLoadError { None, InvalidImage, UnsupportedDepth, ReadError, OutOfMemory, OutOfResources, PngError, TooLarge };
+enum class ImageLoadError { None, InvalidImage, UnsupportedDepth, ReadError, OutOfMemory, OutOfResources, PngError, TooLarge,
+                            Truncated };
 
 struct ImageLoadResult {
     QImage image;            // QImage::Format_ARGB32 (words 0xAARRGGBB), opaque pictures get alpha 255

@@ -18,6 +18,8 @@ struct ImageList::Collator {
             return;
         }
         ucol_setStrength(collator, UCOL_SECONDARY);
+        // Numbers by value, as file managers show them: scan9 before scan10, p. 999 before p. 1000.
+        ucol_setAttribute(collator, UCOL_NUMERIC_COLLATION, UCOL_ON, &status);
     }
     ~Collator()
     {

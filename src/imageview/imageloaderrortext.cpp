@@ -26,6 +26,8 @@ QString ImageLoadErrorText(ImageLoadError error, const QString &detail)
                _("Images of up to %1 x %1 pixels and %2 MiB are shown.")
                    .arg(MaxImageSide)
                    .arg(MaxImageBytes >> 20);
+    case ImageLoadError::Truncated:
+        return _("The file is cut off: it ends before the picture does (an interrupted copy or download?).");
     case ImageLoadError::PngError:
         // The message is a C-style format; only %s is filled in.
         return _("Invalid PNG image (%s).").replace(QLatin1String("%s"), detail);

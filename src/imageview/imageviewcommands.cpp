@@ -2,6 +2,7 @@
 
 #include "imageview/highlighterband.h"
 #include "imageview/imgview.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "common/actionmanager.h"
@@ -105,8 +106,9 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
     // Resampling filters: one set of actions in both submenus.
     m_stretchFilter = Make("StretchFilterActn", "Stretch filter", nullptr, QKeySequence(Qt::Key_F12), "", PictActns);
     connect(m_stretchFilter, &QAction::triggered, this, &TImageViewCommands::StretchFilterActnExecute);
-    static const char *const filterNames[7] = {"Nearest (fastest but worst quality)", "Draft", "Linear", "Cosine",
-                                               "Spline", "Lanczos", "Mitchell (slowest but best quality)"};
+    static const char *const filterNames[7] = {N_("Nearest (fastest but worst quality)"), N_("Draft"), N_("Linear"),
+                                               N_("Cosine"), N_("Spline"), N_("Lanczos"),
+                                               N_("Mitchell (slowest but best quality)")};
     m_filterGroup = new QActionGroup(this);
     for (int i = 0; i < 7; ++i) {
         const QByteArray name = "StretchFilter" + QByteArray::number(i) + "Actn";

@@ -36,10 +36,8 @@ TTextLineFollower::TTextLineFollower(TVylImgView &view, TSettingsManager &settin
     m_finder.SetOnReady([this](const TTextLineKey &) {
         QMetaObject::invokeMethod(this, [this] { emit LinesReady(); }, Qt::QueuedConnection);
     });
-    connect(&view, &TVylImgView::ImageLoaded, this, [this] {
-        if (Enabled())
-            RequestCurrent();
-    });
+    connect(this, &TTextLineFollower::LinesReady, this, &TTextLineFollower::StartPage);
+    connect(&view, &TVylImgView::ImageLoaded, this, &TTextLineFollower::NewPicture);
     connect(&view, &TVylCustomImgView32::MousePressed, this, &TTextLineFollower::ViewMousePressed);
     connect(&view, &TVylCustomImgView32::MouseReleased, this, &TTextLineFollower::ViewMouseReleased);
 }
@@ -81,6 +79,47 @@ TTextLineKey TTextLineFollower::CurrentKey() const
     return key;
 }
 
+void TTextLineFollower::NewPicture()
+{
+    m_lineKey = CurrentKey();
+    m_lineIndex = -1;
+    m_pendingSteps = 0;
+    m_startPending = false;
+    if (!Enabled())
+        return;
+    m_startPending = true;
+    RequestCurrent();
+    // After the rest of the image change (start position, band offset) has run.
+    QMetaObject::invokeMethod(this, &TTextLineFollower::StartPage, Qt::QueuedConnection);
+}
+
+void TTextLineFollower::StartPage()
+{
+    if (!m_startPending || !Enabled() || m_view.BitmapEmpty() || !(CurrentKey() == m_lineKey))
+        return;
+    const std::optional<QList<TTextLine>> lines = m_finder.Lines(m_lineKey);
+    if (!lines)
+        return;
+    m_startPending = false;
+    const int steps = m_pendingSteps;
+    m_pendingSteps = 0;
+    if (lines->isEmpty())
+        return;
+    PlaceBandOnLine(lines->at(std::clamp(steps, 0, int(lines->size()) - 1)));
+}
+
+bool TTextLineFollower::BandOnLine(const TTextLine &line) const
+{
+    const TLayerPaintContext c = m_view.PaintContext();
+    if (c.Scale <= 0)
+        return false;
+    const THighlighterBand &band = m_view.Highlighter();
+    const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
+    const double height = band.Visible() ? band.Height() : 0;
+    const double centre = (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
+    return centre >= line.Box.top() && centre <= line.Box.bottom() + 1;
+}
+
 void TTextLineFollower::RequestCurrent()
 {
     if (!m_view.BitmapEmpty())
@@ -118,8 +157,24 @@ bool TTextLineFollower::Step(int direction)
     if (!Enabled())
         return false;
     const std::optional<QList<TTextLine>> lines = CurrentLines();
+    // A new page whose lines are still being found: the steps are kept and taken when
+    // they arrive, so no Enter moves by the fixed step and then by a line as well.
+    if (!lines && m_startPending && CurrentKey() == m_lineKey) {
+        m_pendingSteps = std::max(0, m_pendingSteps + direction);
+        return true;
+    }
     if (!lines || lines->isEmpty())
         return false;
+    // Columns: lines of two columns lie at the same height, so the band's height alone
+    // does not tell which of them it is on; the line it was put on does.
+    if (CurrentKey() == m_lineKey && m_lineIndex >= 0 && m_lineIndex < lines->size() &&
+        BandOnLine(lines->at(m_lineIndex))) {
+        const int next = m_lineIndex + direction;
+        if (next < 0 || next >= lines->size())
+            return false;
+        PlaceBandOnLine(lines->at(next));
+        return true;
+    }
     const TLayerPaintContext c = m_view.PaintContext();
     if (c.Scale <= 0)
         return false;
@@ -136,6 +191,11 @@ bool TTextLineFollower::Step(int direction)
 
 void TTextLineFollower::PlaceBandOnLine(const TTextLine &line)
 {
+    m_startPending = false;
+    m_lineKey = CurrentKey();
+    m_lineIndex = -1;
+    if (const std::optional<QList<TTextLine>> lines = m_finder.Lines(m_lineKey))
+        m_lineIndex = int(lines->indexOf(line));
     TLayerPaintContext c = m_view.PaintContext();
     const double s = c.Scale;
     if (s <= 0)

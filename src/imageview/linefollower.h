@@ -46,6 +46,8 @@ public:
     bool Step(int direction);
     // Puts the band on a line of the shown picture.
     void PlaceBandOnLine(const TTextLine &line);
+    // The line of the shown picture the band was put on last (reading order), -1 when none.
+    int CurrentLineIndex() const { return m_lineIndex; }
     // The line under a control point, -1 when none.
     int LineAt(QPointF control);
     // A page the prefetcher decoded (any thread): its lines are found ahead.
@@ -59,6 +61,12 @@ private:
     void ViewMousePressed(QMouseEvent *event);
     void ViewMouseReleased(QMouseEvent *event);
     void RequestCurrent();
+    // A new picture: the band goes to its first line once the lines are known.
+    void NewPicture();
+    // The lines of the shown picture arrived: the band to the first line, and on by
+    // the Enters pressed meanwhile.
+    void StartPage();
+    bool BandOnLine(const TTextLine &line) const;
 
     TVylImgView &m_view;
     TSettingsManager &m_settings;
@@ -68,4 +76,10 @@ private:
     QAction *m_action = nullptr;
     std::function<bool()> m_moveMode;
     std::optional<QPointF> m_press;
+    // Where the band is in the shown picture's lines: the line it was put on and the
+    // steps asked for before the lines were known.
+    TTextLineKey m_lineKey;
+    int m_lineIndex = -1;
+    int m_pendingSteps = 0;
+    bool m_startPending = false;
 };

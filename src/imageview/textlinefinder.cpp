@@ -73,12 +73,17 @@ void TTextLineFinder::SetOnReady(std::function<void(const TTextLineKey &)> f)
 
 void TTextLineFinder::Put(const TTextLineKey &key, QList<TTextLine> lines)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     std::erase_if(m_results, [&](const Result &r) { return r.Key == key; });
     std::erase_if(m_waiting, [&](const Job &j) { return j.Key == key; });
-    m_results.push_back(Result{key, MergeTextLines(std::move(lines))});
+    m_results.push_back(Result{key, OrderTextLines(std::move(lines))});
     if (static_cast<int>(m_results.size()) > Capacity)
         m_results.erase(m_results.begin());
+    // Lines put in are ready as found ones are.
+    const auto onReady = m_onReady;
+    lock.unlock();
+    if (onReady)
+        onReady(key);
 }
 
 void TTextLineFinder::Clear()

@@ -91,7 +91,98 @@ QList<TTextLine> DetectTextLines(const QImage &image, QString *error, int maxSid
         if (line.Box.height() >= 4 && line.Box.width() >= 4)
             lines.append(line);
     } while (it->Next(tesseract::RIL_TEXTLINE));
-    return MergeTextLines(lines);
+    return OrderTextLines(lines);
+}
+
+QList<TTextLine> OrderTextLines(QList<TTextLine> lines)
+{
+    constexpr int MinPerColumn = 3;
+    if (lines.size() < 2 * MinPerColumn)
+        return MergeTextLines(std::move(lines));
+    int left = lines.first().Box.left(), right = lines.first().Box.right();
+    std::vector<int> heights;
+    for (const TTextLine &l : lines) {
+        left = std::min(left, l.Box.left());
+        right = std::max(right, l.Box.right());
+        heights.push_back(l.Box.height());
+    }
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    const int width = right - left + 1;
+    const int minGutter = std::max(heights[heights.size() / 2], width / 50);
+    // 1. Where no line of column width (narrower than 60 % of the text) lies.
+    const auto narrow = [&](const TTextLine &l) { return l.Box.width() * 10 <= width * 6; };
+    std::vector<int> coverage(static_cast<size_t>(width) + 1, 0);
+    int narrowCount = 0;
+    for (const TTextLine &l : lines) {
+        if (!narrow(l))
+            continue;
+        ++narrowCount;
+        ++coverage[static_cast<size_t>(l.Box.left() - left)];
+        --coverage[static_cast<size_t>(l.Box.right() - left + 1)];
+    }
+    // 2. Gutters: gaps wide enough with enough lines on each side.
+    std::vector<std::pair<int, int>> gutters;
+    int run = 0, covered = 0;
+    for (int x = 0; x < width; ++x) {
+        covered += coverage[static_cast<size_t>(x)];
+        if (covered > 0) {
+            if (run >= minGutter) {
+                const int g0 = left + x - run, g1 = left + x - 1;
+                int before = 0, after = 0;
+                for (const TTextLine &l : lines) {
+                    if (!narrow(l))
+                        continue;
+                    before += l.Box.right() < g0;
+                    after += l.Box.left() > g1;
+                }
+                if (before >= MinPerColumn && after >= MinPerColumn && before * 5 >= narrowCount &&
+                    after * 5 >= narrowCount)
+                    gutters.emplace_back(g0, g1);
+            }
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    if (gutters.empty())
+        return MergeTextLines(std::move(lines));
+
+    // 3. Each line to its column, or across the columns.
+    const int columns = static_cast<int>(gutters.size()) + 1;
+    std::vector<QList<TTextLine>> inColumn(static_cast<size_t>(columns));
+    QList<TTextLine> across;
+    for (const TTextLine &l : lines) {
+        int column = 0;
+        bool crosses = false;
+        for (const auto &[g0, g1] : gutters) {
+            if (l.Box.left() > g1)
+                ++column;
+            else if (l.Box.right() >= g0)
+                crosses = true;
+        }
+        if (crosses)
+            across.append(l);
+        else
+            inColumn[static_cast<size_t>(column)].append(l);
+    }
+    for (QList<TTextLine> &c : inColumn)
+        c = MergeTextLines(std::move(c));
+    across = MergeTextLines(std::move(across));
+
+    // 4. Section by section between the lines across: the columns left to right.
+    QList<TTextLine> ordered;
+    double from = -1e12;
+    for (qsizetype a = 0; a <= across.size(); ++a) {
+        const double to = a < across.size() ? across[a].CentreY() : 1e12;
+        for (const QList<TTextLine> &c : inColumn)
+            for (const TTextLine &l : c)
+                if (l.CentreY() >= from && l.CentreY() < to)
+                    ordered.append(l);
+        if (a < across.size())
+            ordered.append(across[a]);
+        from = to;
+    }
+    return ordered;
 }
 
 QList<TTextLine> MergeTextLines(QList<TTextLine> lines)

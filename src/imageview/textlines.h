@@ -24,7 +24,7 @@ struct TTextLine {
     bool operator==(const TTextLine &) const = default;
 };
 
-// Finds the text lines of a picture; the lines come sorted from top to bottom. Pages with
+// Finds the text lines of a picture; the lines come in reading order (OrderTextLines). Pages with
 // more than maxSide pixels on their longer side are analysed at a reduced size (the
 // lines are given back in the picture's own pixels). error (when given) is set when the
 // analysis could not run; an empty list without error means no text was found.
@@ -35,6 +35,14 @@ QList<TTextLine> DetectTextLines(const QImage &image, QString *error = nullptr, 
 // (columns, a marginal note level with the line): boxes that barely overlap horizontally
 // and mostly overlap vertically become one. The result is sorted by the lines' centres.
 QList<TTextLine> MergeTextLines(QList<TTextLine> lines);
+
+// The lines in reading order. Columns are found by their gutters (a strip no line
+// crosses, with at least three lines and a fifth of them on each side); each column is
+// read from top to bottom before the next, and a line across the columns (a heading)
+// ends the columns above it. Pieces of one line are joined within a column only, so a
+// line never takes in its neighbour of the next column. A page without columns comes
+// out as MergeTextLines gives it.
+QList<TTextLine> OrderTextLines(QList<TTextLine> lines);
 
 // The line the band sits on: among the lines whose box holds the band's centre (bitmap
 // y), the one whose centre is nearest; -1 when none holds it.

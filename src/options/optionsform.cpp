@@ -3,6 +3,7 @@
 #include "common/appinfo.h"
 #include "common/filedialogs.h"
 #include "common/helprequest.h"
+#include "common/interfacelanguage.h"
 #include "common/messagebox.h"
 #include "common/translator.h"
 #include "options/hintcontrol.h"
@@ -151,6 +152,7 @@ TOptionsForm::TOptionsForm(TSettingsManager &settings, const QString &helpFileNa
     }
     setModal(true);
     m_openingLanguage = OptionsLanguages::Current();
+    m_openingLayerCode = Translator::language();
     m_chosenLanguage = m_openingLanguage;
     CreateControls();
     Retranslate();
@@ -964,7 +966,7 @@ void TOptionsForm::PreviewLanguage(const QString &code)
     if (languagePreview())
         languagePreview()(code);
     else
-        OptionsLanguages::Use(code);
+        InterfaceLanguage::Preview(code);
     Retranslate();
 }
 
@@ -983,8 +985,8 @@ void TOptionsForm::done(int result)
         }
         m_helpFileToStore = m_languageHelpFile;
     } else if (!OptionsLanguages::IsCurrent(m_openingLanguage)) {
-        // Only a preview: the language of the opening comes back.
-        PreviewLanguage(m_openingLanguage);
+        // Only a preview: the language of the opening comes back, exactly as the layer had it.
+        PreviewLanguage(m_openingLayerCode);
         m_chosenLanguage = m_openingLanguage;
     }
     TVylDialog::done(result);

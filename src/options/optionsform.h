@@ -182,6 +182,7 @@ private:
     int m_shownUnit = 0;
     QString m_imageFolder;
     QString m_openingLanguage;
+    QString m_openingLayerCode;
     QString m_chosenLanguage;
     QString m_languageHelpFile;
     QString m_helpFileToStore;

@@ -3,10 +3,12 @@
 #include "acquisition/ghostscriptlibrary.h"
 #include "common/appicon.h"
 #include "common/translator.h"
+#include "common/translatorsetup.h"
 #include "common/appinfo.h"
 #include "startup/commandline.h"
 #include "startup/configlocator.h"
 #include "common/messagebox.h"
+#include "options/languagelist.h"
 #include "typingaids/systemsounds.h"
 #include "workspace/imageside.h"
 #include "workspace/mainwindow.h"
@@ -136,6 +138,11 @@ int RunQuillora(int argc, char **argv)
     QApplication::setDesktopFileName(QString::fromLatin1(AppInfo::DesktopId));
     Q_INIT_RESOURCE(icons);
     QApplication::setWindowIcon(ApplicationIcon());
+
+    // The desktop's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) until the stored
+    // setting says otherwise; the first run names the help file by it.
+    Translator::setLanguage(Translator::systemLanguage());
+    LanguageList().Refresh();
 
     StartupValues &values = Startup();
     ParseCommandLine(QApplication::arguments().mid(1), values);

@@ -158,8 +158,9 @@ void TSpecialCharsForm::FillFilter()
     const QSignalBlocker block(m_filter);
     m_filter->clear();
     m_filter->addItem(_("(none)"));
+    // Unicode's own block names, in English like the character names the search finds.
     for (const UnicodeChars::Block &block : UnicodeChars::OfferedBlocks())
-        m_filter->addItem(_(block.name));
+        m_filter->addItem(block.name);
     m_filter->setCurrentIndex(m_filter->count() > 1 && selected == 0 ? 1 : selected);
 }
 

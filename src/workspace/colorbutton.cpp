@@ -1,5 +1,6 @@
 #include "workspace/colorbutton.h"
 
+#include "common/textmark.h"
 #include "common/translator.h"
 
 #include <QAction>
@@ -62,20 +63,20 @@ const QList<TNamedColor> &PaletteColors()
     // Eight to a row, as the palette shows them: the left column of the table first,
     // then the right column.
     static const QList<TNamedColor> colors = {
-        {"Black", 0x000000},        {"Brown", 0x993300},      {"Olive Green", 0x333300},
-        {"Dark Green", 0x003300},   {"Dark Teal", 0x003366},  {"Dark Blue", 0x000080},
-        {"Indigo", 0x333399},       {"Gray 80%", 0x333333},   {"Dark Red", 0x800000},
-        {"Orange", 0xFF6600},       {"Dark Yellow", 0x808000}, {"Green", 0x008000},
-        {"Teal", 0x008080},         {"Blue", 0x0000FF},       {"Blue Gray", 0x666699},
-        {"Gray 50%", 0x808080},     {"Red", 0xFF0000},        {"Light Orange", 0xFF9900},
-        {"Lime", 0x99CC00},         {"Sea Green", 0x339966},  {"Aqua", 0x339999},
-        {"Light Blue", 0x3366FF},   {"Violet", 0x800080},     {"Gray 40%", 0x999999},
-        {"Pink", 0xFF00FF},         {"Gold", 0xFFCC00},       {"Yellow", 0xFFFF00},
-        {"Bright Green", 0x00FF00}, {"Turquoise", 0x00FFFF}, {"Sky blue", 0xA6CAF0},
-        {"Plum", 0x993366},         {"Gray 25%", 0xC0C0C0},   {"Rose", 0xFF99CC},
-        {"Tan", 0xFFCC99},          {"Light Yellow", 0xFFFF99}, {"Light Green", 0xCCFFCC},
-        {"Light Turquoise", 0xCCFFFF}, {"Pale Blue", 0x99CCFF}, {"Lavender", 0xCC99FF},
-        {"White", 0xFFFFFF},
+        {N_("Black"), 0x000000},        {N_("Brown"), 0x993300},      {N_("Olive Green"), 0x333300},
+        {N_("Dark Green"), 0x003300},   {N_("Dark Teal"), 0x003366},  {N_("Dark Blue"), 0x000080},
+        {N_("Indigo"), 0x333399},       {N_("Gray 80%"), 0x333333},   {N_("Dark Red"), 0x800000},
+        {N_("Orange"), 0xFF6600},       {N_("Dark Yellow"), 0x808000}, {N_("Green"), 0x008000},
+        {N_("Teal"), 0x008080},         {N_("Blue"), 0x0000FF},       {N_("Blue Gray"), 0x666699},
+        {N_("Gray 50%"), 0x808080},     {N_("Red"), 0xFF0000},        {N_("Light Orange"), 0xFF9900},
+        {N_("Lime"), 0x99CC00},         {N_("Sea Green"), 0x339966},  {N_("Aqua"), 0x339999},
+        {N_("Light Blue"), 0x3366FF},   {N_("Violet"), 0x800080},     {N_("Gray 40%"), 0x999999},
+        {N_("Pink"), 0xFF00FF},         {N_("Gold"), 0xFFCC00},       {N_("Yellow"), 0xFFFF00},
+        {N_("Bright Green"), 0x00FF00}, {N_("Turquoise"), 0x00FFFF}, {N_("Sky blue"), 0xA6CAF0},
+        {N_("Plum"), 0x993366},         {N_("Gray 25%"), 0xC0C0C0},   {N_("Rose"), 0xFF99CC},
+        {N_("Tan"), 0xFFCC99},          {N_("Light Yellow"), 0xFFFF99}, {N_("Light Green"), 0xCCFFCC},
+        {N_("Light Turquoise"), 0xCCFFFF}, {N_("Pale Blue"), 0x99CCFF}, {N_("Lavender"), 0xCC99FF},
+        {N_("White"), 0xFFFFFF},
     };
     return colors;
 }

@@ -2,6 +2,7 @@
 
 #include "editor/formatcommands.h"
 #include "editor/richedit.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
 #include "common/actionmanager.h"
@@ -46,9 +47,9 @@ struct NumberingCommand {
     int kind;
 };
 const NumberingCommand NumberingCommands[] = {
-    {"NoNumberingActn", "None", 0},          {"ArabicActn", "1, 2, 3, ...", 2},
-    {"LowerCaseActn", "a, b, c, ...", 3},    {"UpCaseActn", "A, B, C, ...", 4},
-    {"LoRomanActn", "i, ii, ii, ...", 5},    {"UpRomanActn", "I, II, III, ...", 6},
+    {"NoNumberingActn", N_("None"), 0},          {"ArabicActn", N_("1, 2, 3, ..."), 2},
+    {"LowerCaseActn", N_("a, b, c, ..."), 3},    {"UpCaseActn", N_("A, B, C, ..."), 4},
+    {"LoRomanActn", N_("i, ii, ii, ..."), 5},    {"UpRomanActn", N_("I, II, III, ..."), 6},
 };
 }
 

@@ -16,8 +16,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 QString FolderOf(const QString &file)
@@ -39,6 +43,11 @@ ImagePaneCommands::ImagePaneCommands(TVylImgView &view, TSettingsManager &settin
 {
     setObjectName(QStringLiteral("ImagePaneCommands"));
     m_view.SetPrefetcher(&m_prefetcher);
+    m_heldTimer = new QTimer(this);
+    m_heldTimer->setSingleShot(true);
+    m_heldTimer->setInterval(0);
+    connect(m_heldTimer, &QTimer::timeout, this, &ImagePaneCommands::TakeHeldSteps);
+    qApp->installEventFilter(this);
     const auto make = [this](const char *name, const char *caption, const char *hint, const QKeySequence &key,
                              const char *icon) {
         auto *action = new QAction(m_parent);
@@ -357,6 +366,9 @@ bool ImagePaneCommands::OpenImageByPath(const QString &path)
             ShowPdfWarning();
             return false;
         }
+        // The list stays that of the pdf being extracted, whose pages are still coming.
+        if (m_pdf && !m_pdf->MayOpenPdf(file))
+            return false;
         BuildImageList(FolderOf(file));
         GoToImageEntry(m_list.IndexOf(file), true, false);
         return m_settings.LastPictFile() == file;
@@ -402,8 +414,54 @@ void ImagePaneCommands::StepWithPageSide(int index, bool forward, bool insertAut
     ToggleLeftRightPage();
 }
 
+bool ImagePaneCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    // A shortcut is tried with a ShortcutOverride right before it fires.
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress ||
+        event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F5 || key->key() == Qt::Key_F6)
+            m_keyRepeat = key->isAutoRepeat();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ImagePaneCommands::QueueHeldStep(int direction)
+{
+    m_keyRepeat = false;
+    m_heldSteps += direction;
+    // Runs once the repeats already waiting have been counted.
+    m_heldTimer->start();
+}
+
+void ImagePaneCommands::TakeHeldSteps()
+{
+    const int steps = std::exchange(m_heldSteps, 0);
+    const int i = CurrentIndex();
+    if (steps == 0 || i < 0 || m_list.Count() <= 1)
+        return;
+    // Two-page images step half an image at a time: one step per batch there.
+    const int wanted = m_settings.HorizontalPositioningType() == 2 ? (steps > 0 ? 1 : -1) : steps;
+    const int target = std::clamp(i + wanted, 0, int(m_list.Count()) - 1);
+    if (target == i) {
+        Beep();
+        return;
+    }
+    ToggleLeftRightPage();
+    if (target == i + 1 && DeleteAfterLastPage(i))
+        return;
+    StepWithPageSide(target, target > i, target > i, true);
+}
+
 void ImagePaneCommands::NextPictActnExecute()
 {
+    if (m_keyRepeat) {
+        QueueHeldStep(1);
+        return;
+    }
+    // A step asked for by a new press comes after those of the key held before.
+    if (m_heldSteps != 0)
+        TakeHeldSteps();
     if (m_list.Count() <= 1)
         return;
     const int i = CurrentIndex();
@@ -419,6 +477,12 @@ void ImagePaneCommands::NextPictActnExecute()
 
 void ImagePaneCommands::PrevPictActnExecute()
 {
+    if (m_keyRepeat) {
+        QueueHeldStep(-1);
+        return;
+    }
+    if (m_heldSteps != 0)
+        TakeHeldSteps();
     if (m_list.Count() <= 1)
         return;
     const int i = CurrentIndex();

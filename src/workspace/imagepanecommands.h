@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class QWidget;
 class TImageSelectionCommands;
 class TSettingsManager;
@@ -30,6 +31,9 @@ public:
     virtual bool PrepareEntry(int &index, bool backwards) = 0;
     // A conversion runs.
     virtual bool Converting() const = 0;
+    // Whether the pdf may be opened now (with its folder's list); when not, the user
+    // has been told that another pdf is being extracted.
+    virtual bool MayOpenPdf(const QString &pdf) = 0;
 };
 
 class ImagePaneCommands : public QObject, public TImageSide
@@ -113,7 +117,15 @@ signals:
     // The default beep sounded (at the ends of the list).
     void Beeped();
 
+protected:
+    // Notes whether the F5 or F6 being handled is a key held down (its repeats).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // A held F5/F6: the repeats that arrive while an image loads are counted and taken
+    // as one step to the latest image, so that the window never works through a backlog.
+    void QueueHeldStep(int direction);
+    void TakeHeldSteps();
     void Beep();
     void ShowPdfWarning();
     void PrefetchNeighbours();
@@ -133,6 +145,9 @@ private:
     TPictFileCombo *m_combo = nullptr;
     QLabel *m_label = nullptr;
     ImageList m_list;
+    bool m_keyRepeat = false;
+    int m_heldSteps = 0;
+    QTimer *m_heldTimer = nullptr;
     TImagePrefetcher m_prefetcher;
     QString m_rememberedFolder;
     bool m_requestAutotext = false;

@@ -10,6 +10,9 @@
 #include "imageview/imgview.h"
 #include "imageview/imgviewsettings.h"
 #include "common/translator.h"
+#include "common/translatorsetup.h"
+#include "common/interfacelanguage.h"
+#include "options/languagelist.h"
 #include "imageview/linefollower.h"
 #include "imageview/selectioncommands.h"
 #include "imageview/viewerform.h"
@@ -60,6 +63,8 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // The bundled icons live in a static library: their registration has to be pulled in.
 static void InitIcons()
@@ -114,6 +119,7 @@ TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
 
 TMainForm::~TMainForm()
 {
+    InterfaceLanguage::SetSwitchHandler({});
     FormDestroy();
     // The controllers hold on to the settings, which go with the window's members
     // before the child widgets do: they go first, and no application signal reaches
@@ -555,6 +561,7 @@ void TMainForm::Retranslate()
     m_imageMenu->setTitle(_("&Image"));
     m_imageBar->setWindowTitle(_("Image"));
     m_projectBar->setWindowTitle(_("Projects"));
+    m_texts->ReopenMenu()->setTitle(_("&Reopen"));
     m_projects->Retranslate();
     m_quickTexts->Retranslate();
     m_imageCommands->Retranslate();
@@ -659,6 +666,27 @@ void TMainForm::FormCreate()
     CheckLanguage();
     m_autoSaveTimer = new QTimer(this);
     m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+    // The language switch of the whole interface after the options dialog's OK.
+    InterfaceLanguage::SetSwitchHandler([this](const QString &code, const QString &helpFileName) {
+        // 1.
+        m_settings->SetLanguage(code);
+        // 2. (The leading mark of toolbar labels belongs to a Windows theme: nothing to take off here.)
+        // 3. Every open window, this one included; Qt's own windows and the key names of
+        //    shortcuts follow through Qt's translations, which the layer swaps with its catalogue.
+        Translator::setLanguage(code);
+        TVylFormBase::RetranslateAll();
+        // 5. A new text's name is the translated "(new)": the name in the old language
+        //    would otherwise be taken for a file name when the settings are written.
+        if (m_texts->IsNew())
+            m_settings->SetLastEditFile(_("(new)"));
+        // 4., 5. and 7.: the file dialogs' filters (with "*.pdf" when Ghostscript was found) are
+        //    made when a dialog opens; the image list's text, "(new)", the caption and the paused
+        //    timer's label were set again by Retranslate.
+        // 6.
+        m_settings->SetHelpFilePath(AppInfo::ProgramFolder() + QLatin1Char('/') +
+                                    (helpFileName.isEmpty() ? HelpFileNameFor(code) : helpFileName));
+        // 8. and 9.: the colour buttons' names by Retranslate, the key names by Qt.
+    });
 
     CreateControllers();
     CreateMenus();
@@ -730,25 +758,31 @@ void TMainForm::FormCreate()
 
 void TMainForm::CheckLanguage()
 {
+    // 1.
     const QString stored = m_settings->Language();
     QString current = Translator::language();
     if (current.isEmpty())
         current = QStringLiteral("en");
+    // 2.
     const bool needsCatalogues =
         !current.startsWith(QLatin1String("en")) || (!stored.isEmpty() && stored != QLatin1String("en"));
-    if (needsCatalogues && !QDir(Translator::localeFolder()).exists()) {
+    const QStringList folders = Translator::localeFolders();
+    if (needsCatalogues &&
+        std::none_of(folders.cbegin(), folders.cend(), [](const QString &folder) { return QDir(folder).exists(); })) {
         // Not translated: the translations are what is missing.
         ShowMessage(QStringLiteral("The locale folder containing translations doesn't exist!\nYou seem to have an "
                                    "incomplete installation of Quillora.\nPlease use the installer to get all "
-                                   "necessary files."),
+                                   "necessary files.\n\nLooked in:\n") +
+                        folders.join(QLatin1Char('\n')),
                     QStringLiteral("Quillora"), QMessageBox::Ok, QMessageBox::Warning, this);
     }
+    // 3. The stored language overrides the desktop's (two letters compare with the first two).
     if (stored.isEmpty())
         return;
     const bool same = stored.size() == 2 ? current.left(2) == stored : current == stored;
     if (same)
         return;
-    Translator::setLanguage(stored == QLatin1String("en") ? QString() : stored);
+    Translator::setLanguage(stored);
     TVylFormBase::RetranslateAll();
 }
 
@@ -886,12 +920,17 @@ bool TMainForm::SaveModifiedText()
 
 bool TMainForm::FormCloseQuery()
 {
-    if (m_flags.PdfExtractionRunning) {
-        ShowMessage(_("The program cannot close at the moment: the pdf extraction is not yet done!"),
-                    _("Cannot close program"), QMessageBox::Ok, QMessageBox::Warning, this);
+    if (m_flags.PdfExtractionRunning &&
+        ShowMessage(_("The pdf extraction is not yet done!\nStop it and close the program? The pages extracted so far "
+                      "are kept."),
+                    _("Cannot close program"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                    this) != QMessageBox::Yes)
         return false;
-    }
-    return SaveModifiedText();
+    if (!SaveModifiedText())
+        return false;
+    // The helper is ended at once; the pages done stay.
+    m_pdfExtraction->Cancel();
+    return true;
 }
 
 bool TMainForm::WMQueryEndSession(bool interactionAllowed)
@@ -909,7 +948,7 @@ bool TMainForm::WMQueryEndSession(bool interactionAllowed)
             goOn = !m_texts->IsNew() && m_texts->SaveText();
         }
     }
-    goOn = goOn && !m_flags.PdfExtractionRunning;
+    // A pdf extraction running now is ended with the session; its finished pages stay.
     if (goOn)
         m_sessionAnsweredRevision = m_editor->document()->revision();
     return goOn;

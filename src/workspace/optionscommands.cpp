@@ -2,6 +2,7 @@
 
 #include "common/actionmanager.h"
 #include "common/appinfo.h"
+#include "common/interfacelanguage.h"
 #include "common/messagebox.h"
 #include "common/translator.h"
 #include "common/vylform.h"
@@ -193,14 +194,13 @@ void OptionsCommands::ApplyOptions(const TOptionsForm &form)
     // 15.
     const QString chosen = form.ChosenLanguage();
     if (chosen != form.OpeningLanguage()) {
-        s.SetLanguage(chosen);
         if (languageSwitch()) {
+            s.SetLanguage(chosen);
             languageSwitch()(chosen);
+            s.SetHelpFilePath(AppInfo::ProgramFolder() + QLatin1Char('/') + form.HelpFileToStore());
         } else {
-            OptionsLanguages::Use(chosen);
-            TVylFormBase::RetranslateAll();
+            InterfaceLanguage::Switch(chosen, form.HelpFileToStore());
         }
-        s.SetHelpFilePath(AppInfo::ProgramFolder() + QLatin1Char('/') + form.HelpFileToStore());
     }
     // 16.
     s.SetWarnOnCorrection(form.WarnOnCorrectionCheck->isChecked());

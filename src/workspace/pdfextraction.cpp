@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 const QString ProgressLeftKey = QStringLiteral("TMainForm\\ProgressDlg_Left");
@@ -83,10 +84,12 @@ PdfExtraction::PdfExtraction(ImagePaneCommands &images, TSettingsManager &settin
 
 PdfExtraction::~PdfExtraction()
 {
-    // The worker stops after its page; its events go nowhere now.
+    // The helpers end at once; their events go nowhere now.
     if (m_gs)
         m_gs->disconnect(this);
     m_gs.reset();
+    if (m_pageTextReader)
+        m_pageTextReader->disconnect(this);
 }
 
 QList<QAction *> PdfExtraction::Actions() const
@@ -139,13 +142,13 @@ void PdfExtraction::UpdatePageTextCommand()
     QString pdf;
     int page = 0;
     // One Ghostscript at a time: the page text waits until the extraction has ended.
-    m_pageText->setEnabled(!Converting() && !GhostscriptLibraryPath().isEmpty() &&
+    m_pageText->setEnabled(!Converting() && !m_pageTextReader && !GhostscriptLibraryPath().isEmpty() &&
                            SplitPageFile(m_settings.LastPictFile(), &pdf, &page) && QFileInfo::exists(pdf));
 }
 
 void PdfExtraction::actInsertPdfTextExecute()
 {
-    if (Converting()) {
+    if (Converting() || m_pageTextReader) {
         QApplication::beep();
         return;
     }
@@ -156,12 +159,47 @@ void PdfExtraction::actInsertPdfTextExecute()
                     _("Insert pdf page text"), QMessageBox::Ok, QMessageBox::Warning, m_parent);
         return;
     }
-    QString text;
-    bool found = false;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-        found = TGhostScript::ExtractPageText(pdf, page, &text);
+    // Read by the helper while the window goes on: a page can take long, and keys
+    // typed meanwhile reach the text.
+    m_pageTextReader = new TPdfPageText(this);
+    connect(m_pageTextReader, &TPdfPageText::Done, this, &PdfExtraction::PageTextDone);
+    auto *dialog = new TVylProgressDialog(m_parent);
+    dialog->setWindowTitle(_("Insert pdf page text"));
+    dialog->SetPdfFile(QFileInfo(pdf).fileName());
+    dialog->SetStatus(_("Reading the text of page %1").arg(page));
+    dialog->SetMax(1);
+    dialog->SetPosition(0);
+    connect(dialog, &TVylProgressDialog::CancelRequested, m_pageTextReader, &TPdfPageText::Cancel);
+    const QRect frame = m_parent ? m_parent->frameGeometry() : QRect();
+    dialog->move(frame.left() + frame.width() / 2 - 170, frame.top());
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    GiveKeyboardBack(dialog);
+    dialog->show();
+    dialog->Start();
+    m_pageTextDialog = dialog;
+    m_pageTextReader->Start(pdf, page);
+    KeepKeyboard();
+}
+
+TVylProgressDialog *PdfExtraction::PageTextDialog() const
+{
+    return m_pageTextDialog.data();
+}
+
+void PdfExtraction::PageTextDone(bool found, const QString &text, bool cancelled)
+{
+    if (m_pageTextReader) {
+        m_pageTextReader->deleteLater();
+        m_pageTextReader = nullptr;
+    }
+    if (m_pageTextDialog) {
+        m_pageTextDialog->Release();
+        m_pageTextDialog->hide();
+        m_pageTextDialog->deleteLater();
+    }
+    if (cancelled) {
+        KeepKeyboard();
+        return;
     }
     if (!found) {
         ShowMessage(_("This page of the pdf file carries no text."), _("Insert pdf page text"), QMessageBox::Ok,
@@ -169,11 +207,20 @@ void PdfExtraction::actInsertPdfTextExecute()
     } else if (m_insertText) {
         m_insertText(text);
     }
-    if (m_focusEditor)
-        m_focusEditor();
+    KeepKeyboard();
 }
 
 // ---- conversion ------------------------------------------------------------------------------
+
+// The progress window only watches: where the system gives it the keyboard (as it
+// does to a window that appears), the keyboard goes back to the editor.
+void PdfExtraction::GiveKeyboardBack(QWidget *dialog)
+{
+    connect(qApp, &QApplication::focusChanged, dialog, [this, dialog](QWidget *, QWidget *now) {
+        if (now && dialog->isAncestorOf(now))
+            QTimer::singleShot(0, this, &PdfExtraction::KeepKeyboard);
+    });
+}
 
 void PdfExtraction::KeepKeyboard()
 {
@@ -185,10 +232,9 @@ void PdfExtraction::KeepKeyboard()
 
 bool PdfExtraction::PrepareEntry(int &index, bool backwards)
 {
-    if (Converting())
-        return false;
     const QString pdf = SplitImageEntry(m_images.Entries().At(index)).file;
-    // 3. Extracted before: its first page stands for it.
+    // 3. Extracted before: its first page stands for it. Stepping over it never
+    //    starts anything, also while another pdf is being extracted.
     const int firstPage = m_images.Entries().IndexOf(PdfPageNames::PageFile(pdf, 1));
     if (firstPage >= 0 && m_images.Entries().At(firstPage) == PdfPageNames::PageFile(pdf, 1)) {
         if (backwards && index > 0) {
@@ -196,27 +242,81 @@ bool PdfExtraction::PrepareEntry(int &index, bool backwards)
             return m_images.PrepareImageEntry(index, true);
         }
         index = firstPage;
+        // An earlier run may have been cancelled or killed: its missing pages are made now.
+        if (!Converting() && !KnownWhole(pdf))
+            StartConversion(pdf, true);
         return true;
     }
-
+    // 2. One conversion at a time.
+    if (Converting())
+        return false;
     // 4. A new conversion, with its own component and dialog.
+    StartConversion(pdf, false);
+    return false;
+}
+
+bool PdfExtraction::KnownWhole(const QString &pdf) const
+{
+    const auto whole = m_whole.constFind(pdf);
+    if (whole == m_whole.constEnd() || whole->modified != QFileInfo(pdf).lastModified())
+        return false;
+    for (int page = 1; page <= whole->pages; ++page)
+        if (!QFileInfo::exists(PdfPageNames::PageFile(pdf, page)))
+            return false;
+    return true;
+}
+
+bool PdfExtraction::MayOpenPdf(const QString &pdf)
+{
+    if (!Converting())
+        return true;
+    // A quiet look for missing pages gives way.
+    if (m_gs && m_missingOnly && !m_dialog) {
+        m_gs->disconnect(this);
+        m_gs->Cancel();
+        m_gs.release()->deleteLater();
+        m_flags.PdfExtractionRunning = false;
+        return true;
+    }
+    ShowMessage(_("The pdf file %1 is being extracted. %2 can be opened when its pages are done, or after "
+                  "Cancel in the progress window.")
+                    .arg(QFileInfo(m_pdf).fileName(), QFileInfo(pdf).fileName()),
+                _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Information, m_parent);
+    KeepKeyboard();
+    return false;
+}
+
+void PdfExtraction::StartConversion(const QString &pdf, bool missingOnly)
+{
     std::unique_ptr<TGhostScript> gs;
     try {
         gs = std::make_unique<TGhostScript>();
     } catch (const EGhostscriptException &e) {
-        ShowMessage(e.Message(), _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Critical, m_parent);
-        return false;
+        if (!missingOnly)
+            ShowMessage(e.Message(), _("Pdf conversion"), QMessageBox::Ok, QMessageBox::Critical, m_parent);
+        return;
     }
     m_pdf = pdf;
     m_total = 0;
+    m_made = 0;
     m_lastPage = -1;
+    m_missingOnly = missingOnly;
     m_requestAutotext = m_images.LastRequestAutotext();
     connect(gs.get(), &TGhostScript::ProcessingPages, this, &PdfExtraction::PdfPagesAnnounced);
     connect(gs.get(), &TGhostScript::PageFinished, this, &PdfExtraction::PdfPageExtracted);
     connect(gs.get(), &TGhostScript::ConversionDone, this, &PdfExtraction::PdfConversionDone);
     gs->SetResolution(m_settings.PdfResolution());
     gs->SetJpegQuality(m_settings.JpegQuality());
+    gs->SetMissingOnly(missingOnly);
+    m_flags.PdfExtractionRunning = true;
+    m_gs = std::move(gs);
+    if (!missingOnly)
+        ShowDialog();
+    m_gs->Convert(PdfPageNames::OutputTemplate(pdf), pdf);
+}
 
+void PdfExtraction::ShowDialog()
+{
     auto *dialog = new TVylProgressDialog(m_parent);
     IniStorage &storage = m_settings.Storage();
     const int left = storage.readInteger(ProgressLeftKey, NeverPlaced);
@@ -225,18 +325,17 @@ bool PdfExtraction::PrepareEntry(int &index, bool backwards)
     dialog->move(left == NeverPlaced ? frame.left() + frame.width() / 2 - 170 : left,
                  top == NeverPlaced ? frame.top() : top);
     dialog->SetPosition(0);
-    dialog->SetPdfFile(QFileInfo(pdf).fileName());
+    dialog->SetPdfFile(QFileInfo(m_pdf).fileName());
     dialog->SetStatus(_("Initializing"));
     connect(dialog, &TVylProgressDialog::CancelRequested, this, &PdfExtraction::Cancel);
+    // It only watches: it never takes the keyboard from the editor.
+    dialog->setAttribute(Qt::WA_ShowWithoutActivating);
+    GiveKeyboardBack(dialog);
     dialog->show();
     dialog->Start();
+    m_dialog = dialog;
     // The dialog only watches: the keyboard stays with the main window's editor.
     KeepKeyboard();
-    m_dialog = dialog;
-    m_flags.PdfExtractionRunning = true;
-    m_gs = std::move(gs);
-    m_gs->Convert(PdfPageNames::OutputTemplate(pdf), pdf);
-    return false;
 }
 
 void PdfExtraction::Cancel()
@@ -245,11 +344,14 @@ void PdfExtraction::Cancel()
         return;
     m_gs->Cancel();
     if (m_dialog)
-        m_dialog->SetStatus(_("Cancelling after the page being extracted"));
+        m_dialog->SetStatus(_("Cancelled"));
 }
 
 QString PdfExtraction::StatusText(int page) const
 {
+    if (m_missingOnly)
+        return _("Missing pages extracted:") + QLatin1Char(' ') + QString::number(page) + QLatin1Char(' ') + _("of") +
+               QLatin1Char(' ') + QString::number(m_total);
     return _("Extracted pages:") + QLatin1Char(' ') + QString::number(page) + QLatin1Char(' ') + _("of") +
            QLatin1Char(' ') + QString::number(m_total);
 }
@@ -258,8 +360,16 @@ void PdfExtraction::PdfPagesAnnounced(int first, int last)
 {
     Q_UNUSED(first);
     m_total = last;
+    if (m_missingOnly) {
+        const int missing = m_gs ? m_gs->PagesToMake() : 0;
+        if (missing == 0)
+            return;
+        // Pages of an earlier run are missing: say how many while they are made.
+        m_total = missing;
+        ShowDialog();
+    }
     if (m_dialog) {
-        m_dialog->SetMax(last);
+        m_dialog->SetMax(m_total);
         m_dialog->SetStatus(StatusText(0));
     }
 }
@@ -267,15 +377,17 @@ void PdfExtraction::PdfPagesAnnounced(int first, int last)
 void PdfExtraction::PdfPageExtracted(int page)
 {
     m_lastPage = page;
+    ++m_made;
     const QString file = PdfPageNames::PageFile(m_pdf, page);
     // The user may have gone to another folder meanwhile: its list does not get the page.
     const bool listed = m_images.Entries().IndexOf(m_pdf) >= 0;
     if (listed)
         m_images.AddExtractedPage(file);
+    const int done = m_missingOnly ? m_made : page;
     if (m_dialog) {
-        m_dialog->SetPosition(page);
+        m_dialog->SetPosition(done);
         if (!m_gs || m_gs->IsRunning())
-            m_dialog->SetStatus(StatusText(page));
+            m_dialog->SetStatus(StatusText(done));
     }
     if (page == 1 && listed)
         m_images.GoToImageEntry(m_images.Entries().IndexOf(file), true, m_requestAutotext);
@@ -289,6 +401,9 @@ void PdfExtraction::PdfConversionDone()
 {
     const TGhostScript::Outcome outcome = m_gs ? m_gs->Result() : TGhostScript::Outcome::Succeeded;
     const QString details = m_gs ? m_gs->ErrorText() : QString();
+    const bool shown = m_dialog;
+    if (outcome == TGhostScript::Outcome::Succeeded && m_gs)
+        m_whole.insert(m_pdf, WholePdf{QFileInfo(m_pdf).lastModified(), m_gs->Pages()});
     {
         // However the steps below end, the flag is cleared and the pair is gone.
         const auto clear = qScopeGuard([this] {
@@ -299,6 +414,7 @@ void PdfExtraction::PdfConversionDone()
                 m_dialog->Release();
                 m_dialog->hide();
                 m_dialog->deleteLater();
+                m_dialog.clear();
             }
         });
         if (m_dialog) {
@@ -308,8 +424,12 @@ void PdfExtraction::PdfConversionDone()
     }
     if (m_lastPage == -1)
         m_images.ShowCurrentInList();
-    ShowOutcome(int(outcome), details);
-    KeepKeyboard();
+    // A quiet look that found every page leaves no trace.
+    if (shown || !m_missingOnly)
+        ShowOutcome(int(outcome), details);
+    if (shown)
+        KeepKeyboard();
+    m_missingOnly = false;
     emit ConversionFinished();
 }
 

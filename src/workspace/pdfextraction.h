@@ -6,6 +6,8 @@
 // deleting the extracted pages and inserting the text of a page.
 #include "workspace/imagepanecommands.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -17,6 +19,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class TGhostScript;
+class TPdfPageText;
 class TSettingsManager;
 class TVylProgressDialog;
 struct TWorkspaceFlags;
@@ -37,11 +40,15 @@ public:
     // TPdfEntryHandler
     bool PrepareEntry(int &index, bool backwards) override;
     bool Converting() const override;
+    bool MayOpenPdf(const QString &pdf) override;
 
     // The dialog of the running conversion, or null.
     TVylProgressDialog *ProgressDialog() const;
-    // Stops the running conversion after the page being rendered.
+    // Stops the running conversion at once; the pages done stay.
     void Cancel();
+    // The page text being read, or null.
+    TPdfPageText *PageTextReader() const { return m_pageTextReader; }
+    TVylProgressDialog *PageTextDialog() const;
 
     void actPdfResolutionExecute(int dpi);
     void actDeletePdfImagesExecute();
@@ -58,11 +65,17 @@ private:
     void PdfPagesAnnounced(int first, int last);
     void PdfPageExtracted(int page);
     void PdfConversionDone();
+    // Starts the component; missingOnly finishes an earlier, interrupted run, quietly
+    // until it turns out that pages are missing.
+    void StartConversion(const QString &pdf, bool missingOnly);
+    void ShowDialog();
+    void PageTextDone(bool found, const QString &text, bool cancelled);
     void ShowOutcome(int outcome, const QString &details);
     QString StatusText(int page) const;
     void UpdatePageTextCommand();
     // The main window active again and the editor focused.
     void KeepKeyboard();
+    void GiveKeyboardBack(QWidget *dialog);
 
     ImagePaneCommands &m_images;
     TSettingsManager &m_settings;
@@ -80,6 +93,19 @@ private:
     int m_total = 0;
     int m_lastPage = -1;
     bool m_requestAutotext = false;
+    // Finishing an earlier run: the dialog shows only when pages are missing.
+    bool m_missingOnly = false;
+    int m_made = 0;
+    // Pdfs found whole this session: their modification times and page counts (no
+    // second look while the pdf is unchanged and its pages are there).
+    struct WholePdf {
+        QDateTime modified;
+        int pages = 0;
+    };
+    QHash<QString, WholePdf> m_whole;
+    bool KnownWhole(const QString &pdf) const;
+    TPdfPageText *m_pageTextReader = nullptr;
+    QPointer<TVylProgressDialog> m_pageTextDialog;
     std::function<void(const QString &)> m_insertText;
     std::function<void()> m_focusEditor;
 };

@@ -187,8 +187,28 @@ void ScanCommands::GetTwainImageExecute()
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (!opened) {
-        ShowMessage(_("The scanner %1 cannot be opened: %2").arg(device, openError), _("Acquire image"),
-                    QMessageBox::Ok, QMessageBox::Warning, m_parent);
+        // A scanner switched off, unplugged or taken by another program: SANE's own
+        // status ("Invalid argument") tells the user nothing, the list of scanners does.
+        QString error;
+        bool listed = false;
+        for (const TScanDevice &d : ListDevices(&error))
+            listed = listed || d.name == device;
+        QString text = _("The scanner %1 is not available: it is switched off, disconnected or in use by another "
+                         "program.").arg(device);
+        if (listed)
+            text += QLatin1Char(' ') + _("(The scanner said: %1)").arg(openError);
+        if (ShowMessage(text + QStringLiteral("\n\n") + _("Choose a scanner from the list of those available now?"),
+                        _("Acquire image"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                        m_parent) == QMessageBox::Yes) {
+            GetTwainSourceExecute();
+            // Another scanner chosen: acquire from it now.
+            if (!Device().isEmpty() && Device() != device) {
+                GetTwainImageExecute();
+                return;
+            }
+        }
+        if (m_focusEditor)
+            m_focusEditor();
         return;
     }
     // The options of the last scan, in the device's order.

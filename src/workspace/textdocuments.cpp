@@ -198,41 +198,39 @@ TextDocuments::~TextDocuments()
 
 void TextDocuments::CreateActions()
 {
-    auto make = [this](const char *name, const QString &caption, const QString &hint, const QKeySequence &shortcut,
+    // Caption and hint in English: shown through _(), and set anew when the language changes.
+    auto make = [this](const char *name, const char *caption, const char *hint, const QKeySequence &shortcut,
                        const char *icon) {
-        auto *action = new QAction(caption, this);
+        auto *action = new QAction(this);
         action->setObjectName(QLatin1String(name));
-        if (!hint.isEmpty()) {
-            action->setToolTip(hint);
-            action->setStatusTip(hint);
-        }
+        TActionManager::SetTexts(action, caption, hint);
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         if (icon)
             action->setIcon(TActionManager::ThemeIcon(QLatin1String(icon)));
         return action;
     };
-    m_fileNew = make("FileNewActn", _("&New rtf textfile"), _("Create new rtf textfile"), QKeySequence(Qt::CTRL | Qt::Key_N),
+    m_fileNew = make("FileNewActn", "&New rtf textfile", "Create new rtf textfile", QKeySequence(Qt::CTRL | Qt::Key_N),
                      "document-new");
     // Ctrl+W closes the text, as it closes a document everywhere on the desktop.
-    m_fileCloseText = make("FileCloseTextFileActn", _("Close rtf &textfile"),
-                           _("Close the current rtf textfile (same as new rtf textfile)"),
+    m_fileCloseText = make("FileCloseTextFileActn", "Close rtf &textfile",
+                           "Close the current rtf textfile (same as new rtf textfile)",
                            QKeySequence(Qt::CTRL | Qt::Key_W), "document-close");
-    m_fileOpen = make("FileOpenActn", _("&Open rtf textfile..."), _("Open textfile in rich text format"),
+    m_fileOpen = make("FileOpenActn", "&Open rtf textfile...", "Open textfile in rich text format",
                       QKeySequence(Qt::CTRL | Qt::Key_O), "document-open");
-    m_fileSave = make("FileSaveActn", _("&Save rtf textfile"), _("Save a textfile in rich text format"),
+    m_fileSave = make("FileSaveActn", "&Save rtf textfile", "Save a textfile in rich text format",
                       QKeySequence(Qt::CTRL | Qt::Key_S), "document-save");
-    m_fileSaveAs = make("FileSaveAsActn", _("Save &as..."), _("Save rtf textfile under another name"),
+    m_fileSaveAs = make("FileSaveAsActn", "Save &as...", "Save rtf textfile under another name",
                         QKeySequence(Qt::Key_F2), "document-save-as");
     // The desktop's usual key beside the program's own.
     m_fileSaveAs->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-    m_importFile = make("ImportFileActn", _("Import textfile..."),
-                        _("Import a textfile using the Microsoft Office import/export filters"), QKeySequence(),
+    m_importFile = make("ImportFileActn", "Import textfile...",
+                        "Import a textfile using the Microsoft Office import/export filters", QKeySequence(),
                         "document-import");
-    m_exportFile = make("ExportFileActn", _("Export textfile..."),
-                        _("Export a textfile using the Microsoft Office import/export filters"), QKeySequence(),
+    m_exportFile = make("ExportFileActn", "Export textfile...",
+                        "Export a textfile using the Microsoft Office import/export filters", QKeySequence(),
                         "document-export");
-    m_toggleReadOnly = make("actToggleReadOnly", _("Read Only"), QString(), QKeySequence(), nullptr);
+    m_toggleReadOnly = make("actToggleReadOnly", "Read Only", nullptr, QKeySequence(), nullptr);
     m_toggleReadOnly->setCheckable(true);
 
     connect(m_fileNew, &QAction::triggered, this, &TextDocuments::FileNewActnExecute);

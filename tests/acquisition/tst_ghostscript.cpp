@@ -9,7 +9,9 @@
 #include "acquisition/ghostscriptlibrary.h"
 #include "acquisition/pdfpagenames.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
@@ -156,6 +158,8 @@ private slots:
         QTest::newRow("one page") << QStringLiteral("single.pdf") << 1;
         QTest::newRow("percent and brackets in the name") << QStringLiteral("50% off (draft).pdf") << 2;
         QTest::newRow("non-ASCII name") << QStringLiteral("Brief an Müller – 1.pdf") << 2;
+        // Ghostscript reads a name beginning with '|' as a command to run.
+        QTest::newRow("name like a pipe") << QStringLiteral("|cat.pdf") << 2;
     }
     void pagesArriveInOrderEachComplete()
     {
@@ -255,6 +259,84 @@ private slots:
         QCOMPARE(gs.Result(), TGhostScript::Outcome::Cancelled);
         QCOMPARE(r.events, (QStringList{"pages 1-6", "page 1", "page 2", "done"}));
         QCOMPARE(PageFiles(dir), (QStringList{"long.pdf p. 001.jpg", "long.pdf p. 002.jpg"}));
+    }
+
+    void cancelEndsAPageThatNeverEndsWithinASecond()
+    {
+        const QString dir = TestEnv::FreshFolder();
+        const QString pdf = dir + "/slow.pdf";
+        QVERIFY(PdfMaker::MakeSlow(pdf, 3, 2));
+        TGhostScript gs;
+        gs.SetResolution(30);
+        Recorded r;
+        Record(gs, pdf, r);
+        QSignalSpy first(&gs, &TGhostScript::PageFinished);
+        QSignalSpy done(&gs, &TGhostScript::ConversionDone);
+        gs.Convert(PdfPageNames::OutputTemplate(pdf), pdf);
+        QVERIFY(first.wait(60000));
+        // Page 2 is being rendered and would take hours.
+        QTest::qWait(500);
+        QElapsedTimer clock;
+        clock.start();
+        gs.Cancel();
+        QVERIFY(done.wait(5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(gs.Result(), TGhostScript::Outcome::Cancelled);
+        QCOMPARE(r.events, (QStringList{"pages 1-3", "page 1", "done"}));
+        // The page done stays; nothing of the unfinished one is left.
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"slow.pdf", "slow.pdf p. 001.jpg"}));
+    }
+
+    void destroyingDuringAPageThatNeverEndsReturnsAtOnce()
+    {
+        const QString dir = TestEnv::FreshFolder();
+        const QString pdf = dir + "/slow.pdf";
+        QVERIFY(PdfMaker::MakeSlow(pdf));
+        auto gs = std::make_unique<TGhostScript>();
+        QSignalSpy pages(gs.get(), &TGhostScript::ProcessingPages);
+        gs->Convert(PdfPageNames::OutputTemplate(pdf), pdf);
+        QVERIFY(pages.wait(60000));
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        gs.reset();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"slow.pdf"});
+    }
+
+    void missingPagesOfAnEarlierRunAreMade()
+    {
+        const QString dir = TestEnv::FreshFolder();
+        const QString pdf = dir + "/five.pdf";
+        QVERIFY(PdfMaker::Make(pdf, 5));
+        TGhostScript gs;
+        gs.SetResolution(30);
+        QVERIFY(RunToEnd(gs, pdf));
+        // An earlier run ended in page 3 and never reached page 5 (an older writer left a piece).
+        const QByteArray fifth = TestEnv::ReadFile(PdfPageNames::PageFile(pdf, 5));
+        QVERIFY(QFile::remove(PdfPageNames::PageFile(pdf, 3)));
+        QVERIFY(PdfMaker::WriteBytes(PdfPageNames::PageFile(pdf, 5), fifth.left(fifth.size() / 2)));
+        const QDateTime untouched = QFileInfo(PdfPageNames::PageFile(pdf, 1)).lastModified();
+        QTest::qWait(20);
+
+        gs.SetMissingOnly(true);
+        Recorded r;
+        Record(gs, pdf, r);
+        QVERIFY(RunToEnd(gs, pdf));
+        QCOMPARE(gs.Result(), TGhostScript::Outcome::Succeeded);
+        QCOMPARE(r.events, (QStringList{"pages 1-5", "page 3", "page 5", "done"}));
+        QCOMPARE(r.complete, (QList<int>{3, 5}));
+        QCOMPARE(gs.Pages(), 5);
+        QCOMPARE(gs.PagesToMake(), 2);
+        QCOMPARE(QFileInfo(PdfPageNames::PageFile(pdf, 1)).lastModified(), untouched);
+        QCOMPARE(TestEnv::ReadFile(PdfPageNames::PageFile(pdf, 5)), fifth);
+
+        // Nothing missing: nothing made.
+        r = Recorded();
+        QVERIFY(RunToEnd(gs, pdf));
+        QCOMPARE(r.events, (QStringList{"pages 1-5", "done"}));
+        QCOMPARE(gs.PagesToMake(), 0);
     }
 
     void secondConvertWhileRunningIsRefusedAndDestroyingWaits()

@@ -720,7 +720,7 @@ void TestRtfReader::fidelity_data()
                        QStringLiteral("two | L0 '2.'"),          QStringLiteral("two a | L1 'a)'"),
                        QStringLiteral("Chapter | L0 '1.'"),      QStringLiteral("Section | L1 '1.1.'"),
                        QStringLiteral("test | L2 '1.1.1'"),      QStringLiteral("again | L2 '1.1.2'"),
-                       QStringLiteral("cjk | L3 '1\u3001'")};
+                       QStringLiteral("cjk | L3 '\u4E00\u3001'")};
 
     // WordPad and Word 6 number paragraphs with \pn groups: a bullet from the Symbol font,
     // text before and after the number, and levels (\pnlvlN).
@@ -815,10 +815,32 @@ void TestRtfReader::fromTheWild_data()
         << kHeader + kListTable
                + "\\pard\\ls2 Chapter\\par\\pard\\ls2\\ilvl1 Section\\par\\pard\\ls2\\ilvl2 test\\par"
                  "\\pard\\ls2\\ilvl3 cjk\\par\\pard\\ls1\\ilvl2 square\\par\\pard plain\\par}"
-        << QStringLiteral("1. Chapter\n1.1. Section\n1.1.1 test\n1\u3001 cjk\n\u25AA square\nplain\n")
+        << QStringLiteral("1. Chapter\n1.1. Section\n1.1.1 test\n\u4E00\u3001 cjk\n\u25AA square\nplain\n")
         << QStringList{QStringLiteral("Chapter | L0 '1.'"), QStringLiteral("Section | L1 '1.1.'"),
-                       QStringLiteral("test | L2 '1.1.1'"), QStringLiteral("cjk | L3 '1\u3001'"),
+                       QStringLiteral("test | L2 '1.1.1'"), QStringLiteral("cjk | L3 '\u4E00\u3001'"),
                        QStringLiteral("square | L2 '\u25AA'"), QStringLiteral("plain")};
+    // A Traditional Chinese Word file: level texts in Big5 (a character's trail byte may
+    // come as a plain letter), and the numbers in the formats the levels name.
+    QTest::newRow("Big5 level texts and East Asian number formats")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg950\\deff0{\\fonttbl{\\f0\\fcharset136 PMingLiU;}}"
+                      "{\\*\\listtable{\\list\\listtemplateid3"
+                      "{\\listlevel\\levelnfc30\\levelstartat1{\\leveltext\\'04\\'abe\\'b8m\\'00\\'a1\\'42;}"
+                      "{\\levelnumbers\\'03;}}"
+                      "{\\listlevel\\levelnfc18\\levelstartat1{\\leveltext\\'01\\'01;}{\\levelnumbers\\'01;}}"
+                      "{\\listlevel\\levelnfc21\\levelstartat1{\\leveltext\\'02\\'02.;}{\\levelnumbers\\'01;}}"
+                      "{\\listlevel\\levelnfc14\\levelstartat1{\\leveltext\\'02\\'03.;}{\\levelnumbers\\'01;}}"
+                      "{\\listlevel\\levelnfc37\\levelstartat11{\\leveltext\\'02\\'04\\'a1\\'42;}"
+                      "{\\levelnumbers\\'01;}}\\listid9}}"
+                      "{\\*\\listoverridetable{\\listoverride\\listid9\\listoverridecount0\\ls1}}"
+                      "\\pard\\ls1 a\\par\\pard\\ls1 b\\par\\pard\\ls1\\ilvl1 c\\par\\pard\\ls1\\ilvl2 d\\par"
+                      "\\pard\\ls1\\ilvl2 e\\par\\pard\\ls1\\ilvl3 f\\par\\pard\\ls1\\ilvl4 g\\par"
+                      "\\pard\\ls1\\ilvl4 h\\par}")
+        << QStringLiteral("\u524D\u7F6E\u7532\u3001 a\n\u524D\u7F6E\u4E59\u3001 b\n\u2460 c\n\u30A4. d\n"
+                          "\u30ED. e\n\uFF11. f\n\u5341\u4E00\u3001 g\n\u5341\u4E8C\u3001 h\n")
+        << QStringList{QStringLiteral("a | L0 '\u524D\u7F6E\u7532\u3001'"), QStringLiteral("b | L0 '\u524D\u7F6E\u4E59\u3001'"),
+                       QStringLiteral("c | L1 '\u2460'"),   QStringLiteral("d | L2 '\u30A4.'"),
+                       QStringLiteral("e | L2 '\u30ED.'"),  QStringLiteral("f | L3 '\uFF11.'"),
+                       QStringLiteral("g | L4 '\u5341\u4E00\u3001'"), QStringLiteral("h | L4 '\u5341\u4E8C\u3001'")};
     QTest::newRow("footnotes and endnotes")
         << kHeader
                + "\\pard Text{\\super\\chftn}{\\*\\footnote\\pard\\plain{\\super\\chftn} The first note.} and"

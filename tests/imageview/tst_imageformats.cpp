@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -153,6 +154,7 @@ class TestImageFormats : public QObject {
 
 private slots:
     void tiffPages();
+    void tiffCmykAndCutOff();
     void gifFrames();
     void psdVariants_data();
     void psdVariants();
@@ -170,6 +172,79 @@ private slots:
     void writersReplaceSafely();
     void writersOnFullDiskSayWhy();
 };
+
+namespace {
+void PutLe(QByteArray &out, quint32 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+// An uncompressed grey TIFF with its directory before the picture data (as some
+// scanners write it), so that cutting the file cuts only the strips.
+QByteArray GreyTiffDirectoryFirst(int width, int height)
+{
+    const QList<std::array<quint32, 3>> tags{
+        {256, 3, quint32(width)}, {257, 3, quint32(height)}, {258, 3, 8},  {259, 3, 1},
+        {262, 3, 1},              {273, 4, 0},               {277, 3, 1},  {278, 3, quint32(height)},
+        {279, 4, quint32(width * height)}};
+    const quint32 dataOffset = 8 + 2 + quint32(tags.size()) * 12 + 4;
+    QByteArray tiff("II*\0", 4);
+    PutLe(tiff, 8, 4);
+    PutLe(tiff, quint32(tags.size()), 2);
+    for (const auto &[tag, type, value] : tags) {
+        PutLe(tiff, tag, 2);
+        PutLe(tiff, type, 2);
+        PutLe(tiff, 1, 4);
+        PutLe(tiff, tag == 273 ? dataOffset : value, 4);
+    }
+    PutLe(tiff, 0, 4);
+    for (int i = 0; i < width * height; ++i)
+        tiff.append(char(i % 251));
+    return tiff;
+}
+} // namespace
+
+void TestImageFormats::tiffCmykAndCutOff()
+{
+    REQUIRE_MAGICK();
+    const QString dir = TestEnv::FreshFolder(QStringLiteral("tiffcmyk"));
+    // CMYK (separated) pictures open, in their colours, as CMYK JPEGs do.
+    for (const char *depth : {"8", "16"}) {
+        const QString cmyk = dir + QStringLiteral("/cmyk%1.tif").arg(QLatin1String(depth));
+        QVERIFY(RunMagick({QStringLiteral("-size"), QStringLiteral("60x20"), QStringLiteral("xc:rgb(200,30,40)"),
+                           QStringLiteral("-colorspace"), QStringLiteral("CMYK"), QStringLiteral("-depth"),
+                           QLatin1String(depth), cmyk}));
+        const ImageLoadResult colour = LoadImagePage(cmyk, DetectImageFormat(cmyk), 0);
+        QVERIFY2(colour.ok(), qPrintable(ImageLoadErrorText(colour.error, colour.detail)));
+        QCOMPARE(colour.image.size(), QSize(60, 20));
+        const QRgb p = colour.image.pixel(30, 10);
+        QVERIFY2(qAbs(qRed(p) - 200) <= 3 && qAbs(qGreen(p) - 30) <= 3 && qAbs(qBlue(p) - 40) <= 3,
+                 qPrintable(QString::number(p, 16)));
+        QCOMPARE(qAlpha(p), 255);
+    }
+
+    // A file cut short says so, whether the cut took the directory or the picture data.
+    QImage picture(200, 150, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 230));
+    const QString whole = dir + QStringLiteral("/whole.tif");
+    QVERIFY(picture.save(whole, "tiff"));
+    const QByteArray bytes = ReadFile(whole);
+    const QByteArray front = GreyTiffDirectoryFirst(120, 90);
+    const QString frontPath = dir + QStringLiteral("/front.tif");
+    WriteFile(frontPath, front);
+    const ImageLoadResult grey = LoadImagePage(frontPath, DetectImageFormat(frontPath), 0);
+    QVERIFY(grey.ok());
+    QCOMPARE(qRed(grey.image.pixel(3, 0)), 3);
+    for (const QByteArray &cutShort : {bytes.left(bytes.size() / 2), front.left(front.size() / 2)}) {
+        const QString cut = dir + QStringLiteral("/cut.tif");
+        WriteFile(cut, cutShort);
+        const ImageLoadResult result = LoadImagePage(cut, DetectImageFormat(cut), 0);
+        QCOMPARE(result.error, ImageLoadError::Truncated);
+        QVERIFY(result.image.isNull());
+    }
+    QVERIFY(ImageLoadErrorText(ImageLoadError::Truncated, QString()).startsWith(QStringLiteral("The file is cut off")));
+}
 
 void TestImageFormats::tiffPages()
 {

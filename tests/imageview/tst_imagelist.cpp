@@ -52,6 +52,25 @@ private slots:
         QCOMPARE(FindImageFiles(dir, true).size(), 6);
     }
 
+    void numbersSortByValue()
+    {
+        const QString dir = TestEnv::FreshFolder();
+        const QStringList names{"scan10.jpg", "scan9.jpg", "scan100.jpg", "Scan2.jpg", "letter.pdf",
+                                "letter.pdf p. 1001.jpg", "letter.pdf p. 101.jpg", "letter.pdf p. 1000.jpg",
+                                "letter.pdf p. 100.jpg", "letter.pdf p. 002.jpg"};
+        for (const QString &name : names)
+            touch(dir + "/" + name);
+        const BuiltImageList built = BuildImageEntries(FindImageFiles(dir, true), QString(), 1, 1);
+        QCOMPARE(built.items, (QStringList{"letter.pdf", "letter.pdf p. 002.jpg", "letter.pdf p. 100.jpg",
+                                           "letter.pdf p. 101.jpg", "letter.pdf p. 1000.jpg",
+                                           "letter.pdf p. 1001.jpg", "Scan2.jpg", "scan9.jpg", "scan10.jpg",
+                                           "scan100.jpg"}));
+        // A page added later takes its place by value too.
+        ImageList list = built.entries;
+        QCOMPARE(list.Add(dir + "/letter.pdf p. 999.jpg"), 4);
+        QCOMPARE(list.IndexOf(dir + "/letter.pdf p. 1000.jpg"), 5);
+    }
+
     void pagesOfTheCurrentFile()
     {
         const QStringList found{"/s/y.jpg", "/s/x.tif", "/s/w.jpg", "/s/x.tif.jpg", "/s/X-ray.png"};

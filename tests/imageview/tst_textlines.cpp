@@ -98,6 +98,40 @@ private slots:
         }
     }
 
+    void twoColumnsAreReadColumnByColumn()
+    {
+        // A heading across the page, two columns of four lines (the right column set a
+        // little lower, as printing does), a line across at the foot, then two more
+        // short columns.
+        QList<TTextLine> lines{lineAt(100, 40, 2000, 80)};
+        for (int i = 0; i < 4; ++i) {
+            lines << lineAt(100, 120 + 50 * i, 1000, 150 + 50 * i);
+            lines << lineAt(1100, 124 + 50 * i, 2000, 153 + 50 * i);
+        }
+        lines << lineAt(100, 340, 2000, 370);
+        for (int i = 0; i < 3; ++i) {
+            lines << lineAt(100, 400 + 50 * i, 1000, 430 + 50 * i);
+            lines << lineAt(1100, 400 + 50 * i, 1900, 430 + 50 * i);
+        }
+        const QList<TTextLine> ordered = OrderTextLines(lines);
+        QStringList order;
+        for (const TTextLine &l : ordered)
+            order << QStringLiteral("%1@%2").arg(l.Box.left()).arg(l.Box.top());
+        QCOMPARE(order, (QStringList{"100@40",   "100@120",  "100@170",  "100@220",  "100@270",  "1100@124",
+                                     "1100@174", "1100@224", "1100@274", "100@340",  "100@400",  "100@450",
+                                     "100@500",  "1100@400", "1100@450", "1100@500"}));
+        // No line took in its neighbour of the other column: sixteen lines stay sixteen.
+        QCOMPARE(ordered.size(), lines.size());
+
+        // One column with a marginal note beside two of its lines: joined as before.
+        QList<TTextLine> single;
+        for (int i = 0; i < 8; ++i)
+            single << lineAt(300, 100 + 50 * i, 2000, 130 + 50 * i);
+        single << lineAt(20, 152, 250, 178) << lineAt(20, 202, 250, 228);
+        QCOMPARE(OrderTextLines(single), MergeTextLines(single));
+        QCOMPARE(OrderTextLines(single).size(), 8);
+    }
+
     void layoutAnalysisFindsTheLines_data()
     {
         QTest::addColumn<double>("skew");

@@ -24,6 +24,7 @@ tree)
     for exe in quillora quillora-convert; do
         [ -x "$usr/bin/$exe" ] || fail "bin/$exe missing or not executable"
     done
+    [ -x "$usr/libexec/quillora/quillora-pdfpages" ] || fail "libexec/quillora/quillora-pdfpages missing"
     # Every catalogue and help file the build made, in the data folder.
     for po in "$source"/po/*.po; do
         [ -e "$po" ] || continue

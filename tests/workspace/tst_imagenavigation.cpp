@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -44,6 +45,52 @@ void pressKey(TMainForm &w, Qt::Key key)
 class TestImageNavigation : public QObject {
     Q_OBJECT
 private slots:
+    void holdingF6ShowsTheLatestImageOnly_data()
+    {
+        QTest::addColumn<int>("repeats");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("held over ten images") << 10 << 11;
+        QTest::newRow("held past the last image") << 60 << 29;
+    }
+    void holdingF6ShowsTheLatestImageOnly()
+    {
+        QFETCH(int, repeats);
+        QFETCH(int, expected);
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("held"));
+        for (int i = 0; i < 30; ++i)
+            QCOMPARE(makeImage(dir + QStringLiteral("/scan%1.png").arg(i), "PNG", QColor(i * 8, 0, 0)), QString());
+        ImagePaneCommands &images = w.ImageCommands();
+        QVERIFY(images.OpenImageByPath(dir + "/scan0.png"));
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QSignalSpy loaded(w.ImgView(), &TVylImgView::ImageLoaded);
+        // The press, its repeats as they queue up while an image loads, then the release,
+        // all waiting before the window gets to them.
+        QWidget *editor = w.Editor();
+        QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier));
+        for (int i = 0; i < repeats; ++i) {
+            QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F6, Qt::NoModifier,
+                                                              QString(), true));
+            QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier,
+                                                              QString(), true));
+        }
+        QCoreApplication::postEvent(editor, new QKeyEvent(QEvent::KeyRelease, Qt::Key_F6, Qt::NoModifier));
+        QTRY_COMPARE(w.Settings().LastPictFile(), dir + QStringLiteral("/scan%1.png").arg(expected));
+        QTest::qWait(50);
+        QCOMPARE(w.Settings().LastPictFile(), dir + QStringLiteral("/scan%1.png").arg(expected));
+        // The first press, then the latest image: nothing in between is shown.
+        QVERIFY2(loaded.count() <= 2, qPrintable(QString::number(loaded.count())));
+        QCOMPARE(images.PictFileCombo()->currentText(), QStringLiteral("scan%1.png").arg(expected));
+        // A new press after the release steps by one again.
+        if (expected < 29) {
+            pressKey(w, Qt::Key_F6);
+            QCOMPARE(w.Settings().LastPictFile(), dir + QStringLiteral("/scan%1.png").arg(expected + 1));
+        }
+        QTest::keyClicks(QApplication::focusWidget(), "ok");
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("ok"));
+    }
+
     void folderIsListedWithoutRegardToCase()
     {
         MainFormHarness h;

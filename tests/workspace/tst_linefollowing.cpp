@@ -14,6 +14,7 @@
 #include "workspace/imagepanecommands.h"
 
 #include <QAction>
+#include <QRandomGenerator>
 
 namespace {
 TTextLine lineAt(int left, int top, int right, int bottom)
@@ -185,6 +186,90 @@ private slots:
         QCOMPARE(view->RulerOffset(), offset);
         // After the click the keyboard is the editor's again.
         QTRY_VERIFY(w.Editor()->hasFocus());
+    }
+
+    void columnsAreFollowedInReadingOrder()
+    {
+        MainFormHarness h;
+        TMainForm &w = openPage(h);
+        TTextLineFollower &follower = w.LineFollower();
+        follower.SetEnabled(true);
+        // Two columns of four lines, the right one set a little lower.
+        QList<TTextLine> given;
+        for (int i = 0; i < 4; ++i)
+            given << lineAt(100, 100 + 60 * i, 650, 130 + 60 * i) << lineAt(750, 104 + 60 * i, 1300, 133 + 60 * i);
+        follower.Finder().Put(follower.CurrentKey(), given);
+        const QList<TTextLine> lines = *follower.CurrentLines();
+        QCOMPARE(lines.size(), 8);
+        follower.PlaceBandOnLine(lines[0]);
+        QCOMPARE(follower.CurrentLineIndex(), 0);
+        for (int step = 1; step < 8; ++step) {
+            QTest::keyClick(w.Editor(), Qt::Key_Return);
+            QCOMPARE(follower.CurrentLineIndex(), step);
+            // Down the left column, then the right one.
+            QCOMPARE(lines[step].Box.left(), step < 4 ? 100 : 750);
+            const double centre = bandCentre(w.ImgView());
+            QVERIFY(centre >= lines[step].Box.top() && centre <= lines[step].Box.bottom() + 1);
+            // The band is one line high: never two lines of a column under it.
+            QVERIFY(w.ImgView()->RulerHeight() <= lines[step].Box.height() * 1.5);
+        }
+    }
+
+    void aNewPageStartsOnItsFirstLineAlsoWhenTheLinesComeLate()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("late"));
+        for (const char *name : {"p1.png", "p2.png"}) {
+            QImage page(1400, 4000, QImage::Format_ARGB32);
+            page.fill(name[1] == '1' ? Qt::white : QColor(250, 250, 250));
+            QVERIFY(page.save(dir + "/" + QLatin1String(name)));
+        }
+        TTextLineFollower &follower = w.LineFollower();
+        QVERIFY(w.ImageCommands().OpenImageByPath(dir + "/p1.png"));
+        TVylImgView *view = w.ImgView();
+        view->SetRulerVisible(true);
+        view->SetRulerOffset(60);
+        view->SetRulerHeight(30);
+        follower.SetEnabled(true);
+        QVERIFY(follower.Finder().WaitUntilIdle(60000));
+        const TTextLineKey first = follower.CurrentKey();
+        // The finder busy with a page of noise: the next page's lines come late.
+        QImage noise(1800, 1800, QImage::Format_ARGB32);
+        QRandomGenerator random(7);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.bounded(2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        follower.Finder().Request(TTextLineKey{QStringLiteral("noise"), 1, 0, false, 1}, noise, true);
+        w.Editor()->setFocus();
+        QTest::keyClick(w.Editor(), Qt::Key_F6);
+        QCOMPARE(view->FileName(), dir + "/p2.png");
+        view->SetRulerVisible(true);
+        const TTextLineKey key = follower.CurrentKey();
+        QVERIFY2(!follower.Finder().Lines(key).has_value(), "the lines came before the Enters");
+        const int pos = view->VertImagePos();
+        // Two lines typed before the lines are known: no fixed step meanwhile.
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        QCOMPARE(view->VertImagePos(), pos);
+        follower.Finder().Put(key, pageLines());
+        const QList<TTextLine> lines = *follower.Finder().Lines(key);
+        // The band goes to the first line and on by the two Enters.
+        QTRY_COMPARE(follower.CurrentLineIndex(), 2);
+        QCOMPARE(bandLine(view, lines), 2);
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        QCOMPARE(bandLine(view, lines), 3);
+
+        // Back to a page whose lines are known: the band starts on its first line at once.
+        follower.Finder().Put(first, pageLines());
+        QTest::keyClick(w.Editor(), Qt::Key_F5);
+        QCOMPARE(view->FileName(), dir + "/p1.png");
+        view->SetRulerVisible(true);
+        QTRY_COMPARE(follower.CurrentLineIndex(), 0);
+        QCOMPARE(bandLine(view, *follower.CurrentLines()), 0);
+        QTest::keyClick(w.Editor(), Qt::Key_Return);
+        QCOMPARE(bandLine(view, *follower.CurrentLines()), 1);
+        QVERIFY(follower.Finder().WaitUntilIdle(120000));
     }
 
     void neighbourLinesAreReadyWhenShown()

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -117,7 +118,7 @@ private slots:
         QVERIFY(w.Settings().Storage().readInteger("TMainForm\\ProgressDlg_Left", -9999) != -9999);
     }
 
-    void closeIsRefusedUntilCancelStopsTheConversion()
+    void closeAsksAndCancelStopsTheConversion()
     {
         MainFormHarness h("[TMainForm]\nPdfResolution=200\n");
         TMainForm &w = h.Show();
@@ -126,11 +127,13 @@ private slots:
         QVERIFY(PdfMaker::Make(pdf, 30));
         w.ImageCommands().OpenImageByPath(pdf);
         QTRY_COMPARE_WITH_TIMEOUT(w.Settings().LastPictFile(), Page(pdf, 1), 60000);
+        // No: the window stays and the extraction goes on.
         QVERIFY(!h.Close());
         QCOMPARE(h.messages.size(), 1);
         QCOMPARE(h.messages[0].caption, QStringLiteral("Cannot close program"));
-        QCOMPARE(h.messages[0].text,
-                 QStringLiteral("The program cannot close at the moment: the pdf extraction is not yet done!"));
+        QCOMPARE(h.messages[0].text, QStringLiteral("The pdf extraction is not yet done!\nStop it and close the "
+                                                    "program? The pages extracted so far are kept."));
+        QVERIFY(w.Flags().PdfExtractionRunning);
         // Neither the user nor Escape closes the dialog.
         TVylProgressDialog *dialog = w.Pdf().ProgressDialog();
         dialog->close();
@@ -148,6 +151,119 @@ private slots:
         }
         QCOMPARE(h.messages.size(), 1);
         QVERIFY(h.Close());
+    }
+
+    void aPageThatNeverEndsStopsAtCancelAndAtClose()
+    {
+        MainFormHarness h("[TMainForm]\nPdfResolution=30\n");
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder();
+        const QString pdf = dir + "/nested.pdf";
+        QVERIFY(PdfMaker::MakeSlow(pdf, 4, 2));
+        w.ImageCommands().OpenImageByPath(pdf);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Settings().LastPictFile(), Page(pdf, 1), 60000);
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        QSignalSpy done(&w.Pdf(), &PdfExtraction::ConversionFinished);
+        QTest::mouseClick(w.Pdf().ProgressDialog()->CancelButton(), Qt::LeftButton);
+        QVERIFY(done.count() == 1 || done.wait(5000));
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"nested.pdf", "nested.pdf p. 001.jpg"}));
+        QCOMPARE(h.messages.size(), 0);
+        QTRY_VERIFY(w.Editor()->hasFocus());
+
+        // Opened again: the missing pages are looked for, and the slow one is begun again.
+        w.ImageCommands().OpenImageByPath(pdf);
+        QCOMPARE(w.Settings().LastPictFile(), Page(pdf, 1));
+        QTRY_VERIFY_WITH_TIMEOUT(w.Pdf().ProgressDialog() && w.Pdf().ProgressDialog()->isVisible(), 60000);
+        QCOMPARE(w.Pdf().ProgressDialog()->Status(), QStringLiteral("Missing pages extracted: 0 of 3"));
+        QTest::qWait(300);
+        // Closing with Yes ends it at once and keeps what was done.
+        h.answers << QMessageBox::Yes;
+        clock.restart();
+        QVERIFY(h.Close());
+        h.window.reset();
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Cannot close program"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{"nested.pdf", "nested.pdf p. 001.jpg"}));
+    }
+
+    void reopeningFinishesAnInterruptedExtraction()
+    {
+        MainFormHarness h("[TMainForm]\nPdfResolution=30\n");
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder();
+        QCOMPARE(MakeImage(dir + "/a.jpg"), QString());
+        const QString pdf = dir + "/six.pdf";
+        QVERIFY(PdfMaker::Make(pdf, 6));
+        ImagePaneCommands &images = w.ImageCommands();
+        images.OpenImageByPath(pdf);
+        QVERIFY(WaitDone(w));
+        // As after a cancelled or killed run: pages 4 to 6 are not there.
+        for (int page = 4; page <= 6; ++page)
+            QVERIFY(QFile::remove(Page(pdf, page)));
+        QVERIFY(images.OpenImageByPath(dir + "/a.jpg"));
+        QCOMPARE(Items(images.PictFileCombo()).size(), 5);
+
+        // Forward onto the pdf: its first page at once, the missing pages made behind it.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(w.Settings().LastPictFile(), Page(pdf, 1));
+        QVERIFY(w.Flags().PdfExtractionRunning);
+        QTRY_VERIFY_WITH_TIMEOUT(w.Pdf().ProgressDialog(), 60000);
+        QCOMPARE(w.Pdf().ProgressDialog()->PdfFile(), QStringLiteral("six.pdf"));
+        QVERIFY(WaitDone(w));
+        QCOMPARE(Pages(dir).size(), 6);
+        QStringList expected{"a.jpg", "six.pdf"};
+        for (int page = 1; page <= 6; ++page)
+            expected << QFileInfo(Page(pdf, page)).fileName();
+        QCOMPARE(Items(images.PictFileCombo()), expected);
+        QCOMPARE(w.Settings().LastPictFile(), Page(pdf, 1));
+        QCOMPARE(h.messages.size(), 0);
+        QTRY_VERIFY(w.Editor()->hasFocus());
+
+        // Whole now: stepping onto it again shows nothing but its first page.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/a.jpg");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        QCOMPARE(w.Settings().LastPictFile(), Page(pdf, 1));
+        QVERIFY(!w.Flags().PdfExtractionRunning);
+        QVERIFY(!w.Pdf().ProgressDialog());
+    }
+
+    void anotherPdfDuringAnExtractionKeepsTheList()
+    {
+        MainFormHarness h("[TMainForm]\nPdfResolution=150\n");
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder();
+        const QString other = TestEnv::FreshFolder();
+        const QString pdf = dir + "/first.pdf";
+        QVERIFY(PdfMaker::Make(pdf, 25));
+        QVERIFY(PdfMaker::Make(other + "/second.pdf", 2));
+        ImagePaneCommands &images = w.ImageCommands();
+        images.OpenImageByPath(pdf);
+        QTRY_COMPARE_WITH_TIMEOUT(w.Settings().LastPictFile(), Page(pdf, 1), 60000);
+        QVERIFY(w.Flags().PdfExtractionRunning);
+
+        QVERIFY(!images.OpenImageByPath(other + "/second.pdf"));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Pdf conversion"));
+        QVERIFY2(h.messages[0].text.contains(QStringLiteral("first.pdf is being extracted")),
+                 qPrintable(h.messages[0].text));
+        QCOMPARE(images.Entries().IndexOf(other + "/second.pdf"), -1);
+        QCOMPARE(w.Settings().LastPictFile(), Page(pdf, 1));
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        // The running pdf's pages keep arriving in its list.
+        QVERIFY(WaitDone(w));
+        QCOMPARE(Items(images.PictFileCombo()).size(), 26);
+        QCOMPARE(Pages(other), QStringList());
+        // Done: now the other pdf opens.
+        QVERIFY(!images.OpenImageByPath(other + "/second.pdf"));
+        QVERIFY(WaitDone(w));
+        QCOMPARE(w.Settings().LastPictFile(), Page(other + "/second.pdf", 1));
     }
 
     void pdfExtractedBeforeOpensItsFirstPage()
@@ -356,8 +472,41 @@ private slots:
         QCOMPARE(w.Settings().LastPictFile(), Page(pdf, 2));
         QTest::keyClicks(w.Editor(), "> ");
         w.Action("actInsertPdfText")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Pdf().PageTextReader(), 30000);
         QVERIFY2(w.Editor()->toPlainText().startsWith(QStringLiteral("> Page 2\nThe quick brown fox")),
                  qPrintable(w.Editor()->toPlainText()));
+        QTRY_VERIFY(w.Editor()->hasFocus());
+    }
+
+    void pageTextOfASlowPageLeavesTheWindowFreeAndCanBeCancelled()
+    {
+        MainFormHarness h("[TMainForm]\nPdfResolution=30\n");
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder();
+        const QString pdf = dir + "/nested.pdf";
+        QVERIFY(PdfMaker::MakeSlow(pdf, 2, 2, 28));
+        // Page 2's image made by hand: its rendering would take long.
+        QCOMPARE(MakeImage(Page(pdf, 2)), QString());
+        QVERIFY(w.ImageCommands().OpenImageByPath(Page(pdf, 2)));
+        QTest::keyClicks(w.Editor(), "a");
+        QElapsedTimer clock;
+        clock.start();
+        w.Action("actInsertPdfText")->trigger();
+        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        TVylProgressDialog *dialog = w.Pdf().PageTextDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        QVERIFY(w.Pdf().PageTextReader());
+        // Typing goes on meanwhile, every key.
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "bcd");
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("abcd"));
+        QTest::qWait(300);
+        QVERIFY(w.Pdf().PageTextReader());
+        clock.restart();
+        QTest::mouseClick(dialog->CancelButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Pdf().PageTextReader(), 1000);
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("abcd"));
+        QCOMPARE(h.messages.size(), 0);
         QTRY_VERIFY(w.Editor()->hasFocus());
     }
 

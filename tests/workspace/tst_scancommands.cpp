@@ -202,6 +202,23 @@ private slots:
         QCOMPARE(h.messages.size(), 0);
     }
 
+    void aScannerThatHasGoneOffersTheList()
+    {
+        MainFormHarness h("[TMainForm]\nScanDevice=test:7\n");
+        TMainForm &w = h.Show();
+        // No: nothing more happens, and typing goes on.
+        w.Action("GetTwainImage")->trigger();
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Acquire image"));
+        QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("The scanner test:7 is not available")),
+                 qPrintable(h.messages[0].text));
+        QVERIFY(h.messages[0].text.contains(QStringLiteral("Choose a scanner from the list")));
+        QVERIFY(!h.messages[0].text.contains(QStringLiteral("Invalid argument")));
+        QTRY_VERIFY(w.Editor()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), "ok");
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("ok"));
+    }
+
     void deviceAndOptionsAreRemembered()
     {
         MainFormHarness h;

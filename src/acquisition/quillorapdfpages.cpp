@@ -1,0 +1,93 @@
+// quillora-pdfpages: Quillora's helper that drives the Ghostscript library for one
+// pdf, in a process of its own so that the window can end it at once (a page can
+// take minutes inside the library, which cannot be interrupted).
+//
+//   quillora-pdfpages pages LIBRARY RESOLUTION QUALITY THREADS MISSING-ONLY TEMPLATE PDF
+//   quillora-pdfpages text LIBRARY PAGE PDF
+//
+// It answers on standard output, one line each: "pages TOTAL TO-MAKE", "page N"
+// (after which it waits for a line on standard input before it goes on, so the
+// window sees each page before the next is begun), "text ENCODED", "error ENCODED"
+// and last "outcome N". ENCODED is percent-encoded UTF-8.
+#include "acquisition/ghostscriptlibrary.h"
+#include "acquisition/pdfpagerenderer.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <sys/prctl.h>
+
+namespace {
+void Say(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QByteArray Encoded(const QString &text)
+{
+    return text.toUtf8().toPercentEncoding();
+}
+
+int Usage()
+{
+    std::fputs("Usage: quillora-pdfpages pages LIBRARY RESOLUTION QUALITY THREADS MISSING-ONLY TEMPLATE PDF\n"
+               "       quillora-pdfpages text LIBRARY PAGE PDF\n",
+               stderr);
+    return 2;
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The helper never outlives the window that started it.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3)
+        return Usage();
+    LocateGhostscriptLibrary({args.at(2)});
+    using PdfPageRenderer::Result;
+
+    if (args.at(1) == QLatin1String("text") && args.size() == 5) {
+        QString text;
+        QString error;
+        const bool found = PdfPageRenderer::PageText(args.at(4), args.at(3).toInt(), &text, &error);
+        if (found)
+            Say("text " + Encoded(text));
+        else if (!error.isEmpty())
+            Say("error " + Encoded(error));
+        Say("outcome " + QByteArray::number(int(found ? Result::Succeeded : Result::NoPages)));
+        return 0;
+    }
+    if (args.at(1) != QLatin1String("pages") || args.size() != 9)
+        return Usage();
+
+    PdfPageRenderer::Job job;
+    job.resolution = args.at(3).toInt();
+    job.jpegQuality = args.at(4).toInt();
+    job.renderingThreads = args.at(5).toInt();
+    job.missingOnly = args.at(6) == QLatin1String("1");
+    job.outputTemplate = args.at(7);
+    job.pdfPath = args.at(8);
+    PdfPageRenderer::Events events;
+    events.announced = [](int pages, int toMake) {
+        Say("pages " + QByteArray::number(pages) + ' ' + QByteArray::number(toMake));
+    };
+    events.pageDone = [](int page) {
+        Say("page " + QByteArray::number(page));
+        std::string answer;
+        return bool(std::getline(std::cin, answer));
+    };
+    QString error;
+    const Result result = PdfPageRenderer::Render(job, events, &error);
+    if (!error.isEmpty())
+        Say("error " + Encoded(error));
+    Say("outcome " + QByteArray::number(int(result)));
+    return 0;
+}
