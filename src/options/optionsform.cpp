@@ -5,6 +5,7 @@
 #include "common/helprequest.h"
 #include "common/interfacelanguage.h"
 #include "common/messagebox.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 #include "options/hintcontrol.h"
 #include "options/optionrules.h"
@@ -35,10 +36,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-// Marks an English text for the catalogues; it is translated where it is shown.
-#ifndef N_
-#define N_(text) text
-#endif
 
 namespace {
 // Where translators report errors and offer new languages; the address is itself
@@ -488,8 +485,9 @@ QWidget *TOptionsForm::CreateAutoCorrectPage()
     auto *replaceLabel =
         MakeControl<QLabel>(page, "ReplaceFileLabel", N_("Replacementfile:"), N_("Name of file where the autoreplacements are stored"));
     replaceLabel->setBuddy(ReplaceFileEdit);
+    // Its own letter: the sound's "&Browse..." shares the page.
     ReplaceBrowseBtn = MakeControl<QPushButton>(
-        page, "ReplaceBrowseBtn", N_("&Browse..."),
+        page, "ReplaceBrowseBtn", N_("B&rowse..."),
         N_("Browse to select the autoreplacements file you want to use or enter the name of a new file."));
 
     auto *grid = new QGridLayout;
