@@ -404,7 +404,8 @@ void TSettingsManager::SetIgnoreSecondSpace(bool on)
 
 void TSettingsManager::SetWarningSound(const QString &path)
 {
-    if (path == m_warningSound || !QFileInfo(path).isFile())
+    // Empty goes back to the default sound; a path is taken only when its file exists.
+    if (path == m_warningSound || (!path.isEmpty() && !QFileInfo(path).isFile()))
         return;
     m_warningSound = path;
     m_storage.writeString(GlobalPath(QStringLiteral("WarningSound")), path);

@@ -37,6 +37,7 @@
 #include "workspace/textconverters.h"
 #include "workspace/recoverykeeper.h"
 #include "workspace/paragraphcommands.h"
+#include "workspace/optionscommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
 #include "workspace/helpcommands.h"
@@ -385,6 +386,13 @@ void TMainForm::CreateControllers()
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
+    // The options dialog, and the stored hint settings for every window.
+    auto *options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
+    options->SetTargets({m_autoSaveTimer, m_paragraphs, m_imageCommands, m_viewCommands, m_imgView, m_follower,
+                         m_texts, m_pdfExtraction});
+    options->SetFocusEditor([this] { FocusEditor(); });
+    options->ApplyStoredHints();
+
     // The Help menu, the help window and the about dialog; what the error report reads of the window.
     auto *help = new THelpCommands(*m_settings, *m_storage, *m_actions, this, this);
     help->setObjectName(QStringLiteral("HelpCommands"));
@@ -497,6 +505,7 @@ void TMainForm::CreateMenus()
     m_projects->FillToolsMenu(m_toolsMenu);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(m_shortcuts->actKeyboardShortcuts());
+    add(m_toolsMenu, "OptionsActn");
 
     bar->addMenu(findChild<THelpCommands *>()->HelpMenu());
 
@@ -526,6 +535,7 @@ void TMainForm::CreateToolBars()
     m_toolBar->addAction(m_texts->FileNewActn());
     m_toolBar->addAction(m_texts->FileOpenActn());
     m_toolBar->addAction(m_texts->FileSaveActn());
+    m_toolBar->addAction(Action(QStringLiteral("OptionsActn")));
 
     m_imageBar = addToolBar(QString());
     m_imageBar->setObjectName(QStringLiteral("ImageBar"));
@@ -696,6 +706,8 @@ void TMainForm::FormCreate()
 
     // 3. Translations, before the commands and menus take their texts.
     CheckLanguage();
+    m_autoSaveTimer = new QTimer(this);
+    m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
     // The language switch of the whole interface after the options dialog's OK.
     InterfaceLanguage::SetSwitchHandler([this](const QString &code, const QString &helpFileName) {
         // 1.
@@ -730,8 +742,6 @@ void TMainForm::FormCreate()
         if (action->isCheckable())
             action->setIconVisibleInMenu(false);
 
-    m_autoSaveTimer = new QTimer(this);
-    m_autoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
     connect(m_autoSaveTimer, &QTimer::timeout, m_texts, &TextDocuments::AutoSaveTick);
 
     // Centred on the screen at the first start; later the stored placement.

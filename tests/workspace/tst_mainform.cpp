@@ -452,7 +452,7 @@ private slots:
                  (QStringList{"DefaultFontActn", "actAutoTextDlg", "InsertFilenamActn", "-", "NewProjectActn",
                               "ManageProjectsActn", "actToggleProjectTimer", "actStopProjectTimer",
                               "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport", "-",
-                              "actKeyboardShortcuts"}));
+                              "actKeyboardShortcuts", "OptionsActn"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
                               "actPasteImgSelection", "-", "EditSelectAll1", "-", "actAutoTextDlg", "actAddReplacement",
