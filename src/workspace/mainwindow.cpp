@@ -29,6 +29,7 @@
 #include "workspace/textconverters.h"
 #include "workspace/recoverykeeper.h"
 #include "workspace/paragraphcommands.h"
+#include "workspace/spellingcommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
 
@@ -328,6 +329,14 @@ void TMainForm::CreateControllers()
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
 
+    // Spell checking: marks and suggestions over the text, per project.
+    m_spelling = new TSpellingCommands(*m_editor, *m_settings, m_flags, *m_actions, this);
+    m_spelling->SetFocusEditor([this] { FocusEditor(); });
+    m_spelling->SetWordListFolder(QFileInfo(m_storage->fileName()).absolutePath() + QStringLiteral("/wordlists"));
+    connect(m_projects, &ProjectCommands::ProjectChanged, m_spelling, &TSpellingCommands::ApplyProjectSettings);
+    connect(m_projects, &ProjectCommands::ProjectRenamed, m_spelling, &TSpellingCommands::ProjectRenamed);
+    connect(m_projects, &ProjectCommands::ProjectDeleted, m_spelling, &TSpellingCommands::ProjectDeleted);
+
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
 }
@@ -428,6 +437,7 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addAction(m_quickTexts->InsertFilenamActn());
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
+    m_spelling->FillToolsMenu(m_toolsMenu);
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -740,6 +750,8 @@ void TMainForm::FormShow()
     // The projects toolbar shows the project chosen at start; a running timer waits for the foreground.
     m_projects->FillProjectsCombo();
     m_projects->StartupTimer();
+    // Spell checking as the project has it, once its text is open.
+    m_spelling->ApplyProjectSettings();
 
     // 13.
     UpdateTitle();
@@ -1005,6 +1017,7 @@ void TMainForm::AppEventsFocusChanged(QWidget *, QWidget *now)
 void TMainForm::EditorContextPopup(const QPoint &pos)
 {
     m_quickTexts->UpdateContextMenu();
+    m_spelling->FillContextMenu(m_editPopup, pos);
     m_editPopup->popup(m_editor->viewport()->mapToGlobal(pos));
 }
 

@@ -41,6 +41,7 @@ class TTextLineFollower;
 class TImageSide;
 class TImgViewSettingsAdapter;
 class TSettingsManager;
+class TSpellingCommands;
 class TVylImgView;
 class TVylRichEdit;
 class ProjectCommands;
@@ -88,6 +89,7 @@ public:
     QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
     TWindowLayout &Layout() const { return *m_layout; }
     TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
+    TSpellingCommands &Spelling() const { return *m_spelling; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -179,6 +181,7 @@ private:
     TParagraphCommands *m_paragraphs = nullptr;
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
+    TSpellingCommands *m_spelling = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;

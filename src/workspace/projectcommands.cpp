@@ -272,6 +272,7 @@ void ProjectCommands::NewProjectActnExecute()
     m_timeLog.Restart(Now());
     RefreshTimerDisplay();
     FillProjectsCombo();
+    emit ProjectChanged();
     if (m_focusEditor)
         m_focusEditor();
 }
@@ -335,6 +336,7 @@ bool ProjectCommands::SwitchToProject(const QString &name)
             }
             m_images.UpdateImageListHint();
         }
+        emit ProjectChanged();
     }
     // 9.
     if (m_focusEditor)
@@ -358,11 +360,13 @@ void ProjectCommands::ManageProjectsActnExecute()
             QFile::remove(TimeLogPath(to));
             QFile::rename(oldPath, TimeLogPath(to));
         }
+        emit ProjectRenamed(from, to);
     });
     connect(&form, &TManageProjectsForm::ProjectDeleted, this, [this](const QString &name) {
         const QString path = TimeLogPath(name);
         if (!path.isEmpty())
             QFile::remove(path);
+        emit ProjectDeleted(name);
     });
     form.exec();
     FillProjectsCombo();

@@ -90,6 +90,13 @@ public:
     // Whether name may name a project: not empty, none of :\/.[]*?
     static bool IsValidProjectName(const QString &name);
 
+signals:
+    // Another project is selected (a switch or a new project); its settings are loaded.
+    void ProjectChanged();
+    // A project was renamed or deleted in the manage-projects dialog.
+    void ProjectRenamed(const QString &from, const QString &to);
+    void ProjectDeleted(const QString &name);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
