@@ -63,6 +63,19 @@ struct TSpeller::Dictionary {
 };
 
 TSpeller::TSpeller() = default;
+
+bool TSpeller::Available(const QList<TDictionaryFiles> &dictionaries, QString *error)
+{
+    for (const TDictionaryFiles &files : dictionaries) {
+        if (files.Aff.isEmpty() || !QFileInfo(files.Aff).isReadable() || !QFileInfo(files.Dic).isReadable()) {
+            if (error)
+                *error = _("The spelling dictionary for %1 is not installed.")
+                             .arg(SpellingDictionaries::DisplayName(files.Code));
+            return false;
+        }
+    }
+    return true;
+}
 TSpeller::~TSpeller() = default;
 
 bool TSpeller::Load(const QList<TDictionaryFiles> &dictionaries, QString *error)
@@ -70,14 +83,9 @@ bool TSpeller::Load(const QList<TDictionaryFiles> &dictionaries, QString *error)
     std::vector<std::unique_ptr<Dictionary>> loaded;
     QStringList codes;
     QString wordChars;
+    if (!Available(dictionaries, error))
+        return false;
     for (const TDictionaryFiles &files : dictionaries) {
-        const QFileInfo aff(files.Aff);
-        const QFileInfo dic(files.Dic);
-        if (files.Aff.isEmpty() || !aff.isReadable() || !dic.isReadable()) {
-            if (error)
-                *error = _("The spelling dictionary for %1 is not installed.").arg(SpellingDictionaries::DisplayName(files.Code));
-            return false;
-        }
         auto d = std::make_unique<Dictionary>();
         d->Engine = std::make_unique<Hunspell>(QFile::encodeName(files.Aff).constData(),
                                                QFile::encodeName(files.Dic).constData());

@@ -27,6 +27,8 @@ public:
     // makes the whole load fail: nothing is loaded and *error names it.
     bool Load(const QList<TDictionaryFiles> &dictionaries, QString *error = nullptr);
     void Unload();
+    // Whether every dictionary is installed and readable; else false, *error naming it.
+    static bool Available(const QList<TDictionaryFiles> &dictionaries, QString *error = nullptr);
     bool IsLoaded() const;
     QStringList Codes() const;
     // The joining characters (apostrophes, hyphens) of all loaded dictionaries.

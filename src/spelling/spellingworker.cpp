@@ -64,7 +64,6 @@ void TSpellingWorker::Run()
     for (;;) {
         QList<TSpellingResult> batch;
         const auto started = std::chrono::steady_clock::now();
-        const QString joiners = m_speller.Joiners();
         for (;;) {
             TSpellingRequest request;
             {
@@ -79,7 +78,8 @@ void TSpellingWorker::Run()
                 request = std::move(queue.front());
                 queue.pop_front();
             }
-            batch.append({request.Id, Check(m_speller, request.Text, joiners, request.Skip)});
+            // The joiners of the dictionaries loaded now (a load may end while the worker waits).
+            batch.append({request.Id, Check(m_speller, request.Text, m_speller.Joiners(), request.Skip)});
             if (batch.size() >= BatchParagraphs || std::chrono::steady_clock::now() - started > BatchTime)
                 break;
         }

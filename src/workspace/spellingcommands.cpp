@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QMenu>
 #include <QPainter>
@@ -99,6 +101,7 @@ TSpellingCommands::TSpellingCommands(TVylRichEdit &editor, TSettingsManager &set
                             "Select the previous misspelled word", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7));
     connect(m_prev, &QAction::triggered, this, &TSpellingCommands::actPrevMisspellingExecute);
 
+    m_loadPool.setMaxThreadCount(1);
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &TSpellingCommands::Work);
@@ -175,26 +178,56 @@ void TSpellingCommands::ProjectDeleted(const QString &name)
         QFile::remove(path);
 }
 
-bool TSpellingCommands::LoadDictionaries(QString *error)
+QList<TDictionaryFiles> TSpellingCommands::WantedDictionaries() const
 {
     const QList<TDictionaryFiles> installed = SpellingDictionaries::Installed();
     QList<TDictionaryFiles> wanted;
     for (const QString &code : Languages())
         wanted << SpellingDictionaries::Find(installed, code);
-    if (m_speller.IsLoaded() && m_speller.Codes() == Languages())
-        return true;
-    return m_speller.Load(wanted, error);
+    return wanted;
+}
+
+void TSpellingCommands::Refuse(const QString &error)
+{
+    SetChecking(false);
+    m_settings.SetCheckSpelling(false);
+    ShowMessage(error + QLatin1Char('\n') + _("Spell checking stays off."), _("Check spelling"), QMessageBox::Ok,
+                QMessageBox::Warning, m_parent);
+}
+
+void TSpellingCommands::LoadInBackground(const QList<TDictionaryFiles> &dictionaries)
+{
+    // A large dictionary takes a second to load: typing goes on meanwhile. Loads run
+    // one after the other, so the last one asked for is the one that stays.
+    ++m_loading;
+    m_idle = false;
+    const int serial = ++m_loadSerial;
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, serial] {
+        const QString error = watcher->result();
+        watcher->deleteLater();
+        --m_loading;
+        if (serial != m_loadSerial || !m_on)
+            return;
+        if (!error.isEmpty()) {
+            Refuse(error);
+            return;
+        }
+        Restart();
+    });
+    watcher->setFuture(QtConcurrent::run(&m_loadPool, [this, dictionaries] {
+        QString error;
+        return m_speller.Load(dictionaries, &error) ? QString() : error;
+    }));
 }
 
 bool TSpellingCommands::SetChecking(bool on)
 {
     if (on) {
+        const QList<TDictionaryFiles> wanted = WantedDictionaries();
         QString error;
-        if (!LoadDictionaries(&error)) {
-            SetChecking(false);
-            m_settings.SetCheckSpelling(false);
-            ShowMessage(error + QLatin1Char('\n') + _("Spell checking stays off."), _("Check spelling"),
-                        QMessageBox::Ok, QMessageBox::Warning, m_parent);
+        if (!TSpeller::Available(wanted, &error)) {
+            Refuse(error);
             return false;
         }
         m_wordList = WordListFile::Load(WordListPath(m_settings.ProjectName()));
@@ -220,9 +253,16 @@ bool TSpellingCommands::SetChecking(bool on)
             });
         }
         m_on = true;
-        Restart();
+        QStringList codes;
+        for (const TDictionaryFiles &d : wanted)
+            codes << d.Code;
+        if (m_speller.IsLoaded() && m_speller.Codes() == codes && m_loading == 0)
+            Restart();
+        else
+            LoadInBackground(wanted);
     } else {
         m_on = false;
+        ++m_loadSerial;
         if (m_worker)
             m_worker->Cancel();
         m_inFlight.clear();

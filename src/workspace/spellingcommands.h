@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QString>
 #include <QTextCursor>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -76,7 +77,7 @@ public:
 
     // ---- state (tests, benchmarks)
     // True when every paragraph has its current check.
-    bool Idle() const { return m_idle; }
+    bool Idle() const { return m_idle && m_loading == 0; }
     // The misspelled words of the document that show now (the word being typed left
     // out), as document ranges.
     QList<TWordRange> ShownMarks() const;
@@ -127,7 +128,10 @@ private:
     // Marks of block: checked now on this thread when the block has no current check.
     const QList<TWordRange> &CurrentMarks(const QTextBlock &block);
     void RemoveMarksOf(const QString &word);
-    bool LoadDictionaries(QString *error);
+    QList<TDictionaryFiles> WantedDictionaries() const;
+    void LoadInBackground(const QList<TDictionaryFiles> &dictionaries);
+    // Checking stays off, with the message why.
+    void Refuse(const QString &error);
     void UpdateCommands();
     void FocusEditor();
 
@@ -136,6 +140,10 @@ private:
     TWorkspaceFlags &m_flags;
     QWidget *m_parent;
     TSpeller m_speller;
+    // Loads dictionaries one at a time; goes (waiting for a load) before the speller.
+    QThreadPool m_loadPool;
+    int m_loading = 0;
+    int m_loadSerial = 0;
     std::unique_ptr<TSpellingWorker> m_worker;
     QAction *m_check = nullptr;
     QAction *m_languages = nullptr;

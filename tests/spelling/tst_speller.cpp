@@ -121,7 +121,7 @@ private slots:
         QTest::newRow("mail skipped") << "write to jan.de.vries@exmple.nl today" << none
                                       << QStringList{"write", "to", "today"};
         QTest::newRow("apostrophe not joining") << "isn't" << none << QStringList{"isn", "t"};
-        QTest::newRow("apostrophe joining") << "isn't 'quoted' it’s" << QStringLiteral("'")
+        QTest::newRow("apostrophe joining") << "isn't 'quoted' it’s" << SpellingWords::JoinersOf(u"'")
                                             << QStringList{"isn't", "quoted", "it’s"};
         QTest::newRow("hyphen by dictionary") << "zee-egel -en- well-" << dutch
                                               << QStringList{"zee-egel", "en", "well"};
@@ -184,14 +184,14 @@ private slots:
 
     void twoDictionaries()
     {
-        const QString text = QStringLiteral("Het huis staat daar, the house stands there, en het hus");
+        const QString text = QStringLiteral("Het huis staat daar, which thought would knowledge, en het huiss");
         TSpeller nl;
         QVERIFY(nl.Load(System({"nl"})));
-        QCOMPARE(Misses(nl, text), QStringList({"the", "house", "stands", "there", "hus"}));
+        QCOMPARE(Misses(nl, text), QStringList({"which", "thought", "would", "knowledge", "huiss"}));
         TSpeller both;
         QVERIFY(both.Load(System({"nl", "en_US"})));
         QCOMPARE(both.Codes(), QStringList({"nl", "en_US"}));
-        QCOMPARE(Misses(both, text), QStringList({"hus"}));
+        QCOMPARE(Misses(both, text), QStringList({"huiss"}));
         // Suggestions come from both, in turn.
         const QStringList english = both.Suggest(QStringLiteral("hosue"));
         QVERIFY2(english.contains(QStringLiteral("house")), qPrintable(english.join(',')));

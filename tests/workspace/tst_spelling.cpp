@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -39,11 +40,11 @@ QByteArray ProjectIni(MainFormHarness &h, const QByteArray &languages, const QBy
         store.Add("teh", "the");
         store.Add("vnd", "vnde ghesproken");
     }
+    QDir().mkpath(h.folder + "/wordlists");
     TestEnv::WriteFile(h.folder + "/wordlists/Boek.txt", "Aelbrecht\nhuysvrouwe\n");
-    return "[TMainForm]\nProjectName=Boek\nAutoReplaceFile=" + list.toUtf8() +
-           "\nAutoReplace=0\n[TMainForm\\Projects]\nCount=1\nItem0=Boek\n[TMainForm\\Projects\\Boek]\nCheckSpelling=1\n"
-           "SpellingLanguages=" +
-           languages + "\n" + extra;
+    return "[TMainForm]\nProjectName=Boek\nAutoReplace=1\n[TMainForm\\Projects]\nCount=1\nItem0=Boek\n"
+           "[TMainForm\\Projects\\Boek]\nAutoReplace=1\nAutoReplaceFile=" +
+           list.toUtf8() + "\nCheckSpelling=1\nSpellingLanguages=" + languages + "\n" + extra;
 }
 
 void WaitIdle(TMainForm &w)
@@ -153,7 +154,7 @@ private slots:
         QVERIFY(w.Spelling().Checking());
         QVERIFY(w.Action("actCheckSpelling")->isChecked());
         SetText(w, text);
-        QCOMPARE(ShownWords(w), marked);
+        QCOMPARE(ShownWords(w).join(QLatin1Char('|')), marked.join(QLatin1Char('|')));
     }
 
     void foreignScriptFont()
@@ -338,7 +339,7 @@ private slots:
         TestEnv::WriteFile(h.iniPath, ProjectIni(h, "nl;en_US"));
         TMainForm &w = h.Show();
         QCOMPARE(w.Spelling().Languages(), QStringList({"nl", "en_US"}));
-        SetText(w, "Hij schreef: \"the house stands therre\" en het huiss stond er.");
+        SetText(w, "Hij schreef: \"which thought would therre\" en het huiss stond er.");
         QCOMPARE(ShownWords(w), QStringList({"therre", "huiss"}));
         // Suggestions from both languages.
         QVERIFY(w.Spelling().Speller().Suggest("therre").contains("there"));
@@ -347,14 +348,14 @@ private slots:
         w.Settings().SetSpellingLanguages("nl");
         w.Spelling().SetChecking(true);
         WaitIdle(w);
-        QCOMPARE(ShownWords(w), QStringList({"the", "house", "stands", "therre", "huiss"}));
+        QCOMPARE(ShownWords(w), QStringList({"which", "thought", "would", "therre", "huiss"}));
     }
 
     void wordListAcrossRestartAndRename()
     {
         MainFormHarness h;
         TestEnv::WriteFile(h.iniPath, ProjectIni(h, "en_US"));
-        TestEnv::WriteFile(h.folder + "/boek.rtf", "{\\rtf1\\ansi Aelbrecht ghesproken vnde}");
+        TestEnv::WriteFile(h.folder + "/boek.rtf", "{\\rtf1\\ansi Aelbrecht sprack ghelijck}");
         {
             QByteArray ini = TestEnv::ReadFile(h.iniPath);
             ini += "LastEditFile=" + (h.folder + "/boek.rtf").toUtf8() + "\n";
@@ -362,14 +363,14 @@ private slots:
         }
         TMainForm &w = h.Show();
         WaitIdle(w);
-        QCOMPARE(ShownWords(w), QStringList({"ghesproken", "vnde"}));
-        w.Spelling().AddToWordList("ghesproken");
-        QCOMPARE(ShownWords(w), QStringList({"vnde"}));
+        QCOMPARE(ShownWords(w), QStringList({"sprack", "ghelijck"}));
+        w.Spelling().AddToWordList("sprack");
+        QCOMPARE(ShownWords(w), QStringList({"ghelijck"}));
         QVERIFY(h.Close());
         TMainForm &again = h.Restart();
         QVERIFY(again.Spelling().Checking());
         WaitIdle(again);
-        QCOMPARE(ShownWords(again), QStringList({"vnde"}));
+        QCOMPARE(ShownWords(again), QStringList({"ghelijck"}));
 
         // Renamed with the project, through the manage-projects dialog.
         SetInputAnswerer([](const ShownInput &, QString &value) {
@@ -388,10 +389,10 @@ private slots:
         QCOMPARE(again.Settings().ProjectName(), QStringLiteral("Kroniek"));
         QVERIFY(!QFile::exists(h.folder + "/wordlists/Boek.txt"));
         QCOMPARE(TestEnv::ReadFile(h.folder + "/wordlists/Kroniek.txt"),
-                 QByteArray("Aelbrecht\nhuysvrouwe\nghesproken\n"));
-        again.Spelling().AddToWordList("vnde");
+                 QByteArray("Aelbrecht\nhuysvrouwe\nsprack\n"));
+        again.Spelling().AddToWordList("ghelijck");
         QCOMPARE(TestEnv::ReadFile(h.folder + "/wordlists/Kroniek.txt"),
-                 QByteArray("Aelbrecht\nhuysvrouwe\nghesproken\nvnde\n"));
+                 QByteArray("Aelbrecht\nhuysvrouwe\nsprack\nghelijck\n"));
         QVERIFY(h.Close());
         TMainForm &third = h.Restart();
         WaitIdle(third);
