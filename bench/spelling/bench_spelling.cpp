@@ -1,5 +1,5 @@
-// Spell checking of a long transcription (500 pages, about 250 000 words, one in
-// fifty misspelled) in the editor with the window's checker, against anchors
+// Spell checking of a long transcription (500 pages, about 240 000 words of some
+// 20 000 different ones, one in fifty misspelled) in the editor with the window's checker, against anchors
 // measured in the same run:
 //  - BM_KeyPress/0 (checking off) and /1 (on): one typed key at the end and the
 //    events that follow it, including the repaint and the checker's share of the
@@ -28,30 +28,53 @@
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cmath>
 #include <malloc.h>
 
 namespace {
 
 constexpr int Pages = 500;
 
+// Words of the en_US dictionary drawn log-uniformly (a few very common words, a
+// long tail: about 20 000 different words in 250 000), every fiftieth with two
+// letters swapped (mostly a misspelling).
+QStringList Vocabulary()
+{
+    QStringList words;
+    QFile dic(SpellingDictionaries::Find(SpellingDictionaries::Installed(), QStringLiteral("en_US")).Dic);
+    if (dic.open(QIODevice::ReadOnly)) {
+        dic.readLine();
+        while (!dic.atEnd()) {
+            const QString word = QString::fromUtf8(dic.readLine()).section(QLatin1Char('/'), 0, 0).trimmed();
+            if (word.size() > 1 && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isLower(); }))
+                words << word;
+        }
+    }
+    if (words.isEmpty())
+        words << QStringLiteral("word");
+    return words;
+}
+
 void FillDocument(QTextDocument *document, int pages)
 {
-    static const QStringList words = QStringLiteral(
-        "the parish register records that on this day was baptised the son of John Smith "
-        "labourer and Mary his wife witnesses were Thomas Brown and Anne Green of this parish "
-        "whose father was buried in the churchyard after a long illness")
-                                         .split(QLatin1Char(' '));
-    static const QStringList slips = QStringLiteral("recrod baptsied wittnesses parrish labuorer").split(QLatin1Char(' '));
+    static const QStringList words = Vocabulary();
     QTextCursor c(document);
     c.beginEditBlock();
     QTextCharFormat plain;
     QTextCharFormat italic;
     italic.setFontItalic(true);
+    quint64 seed = 12345;
     int w = 0;
     for (int page = 0; page < pages; ++page) {
         for (int p = 0; p < 12; ++p) {
             for (int i = 0; i < 40; ++i, ++w) {
-                const QString word = w % 50 == 7 ? slips[w % slips.size()] : words[w % words.size()];
+                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+                const double u = double(seed >> 11) / double(1ULL << 53);
+                const int index = int(std::pow(double(words.size()), u)) - 1;
+                QString word = words[std::clamp(index, 0, int(words.size()) - 1)];
+                if (w % 50 == 7 && word.size() > 3)
+                    std::swap(word[1], word[2]);
                 c.insertText(word, w % 53 == 0 ? italic : plain);
                 c.insertText(QStringLiteral(" "), plain);
             }

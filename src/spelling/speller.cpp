@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr qsizetype CacheBound = 50000;
+// About 100 bytes a word: small beside a dictionary (en_US takes about 8 MB).
+constexpr qsizetype CacheBound = 8192;
 
 // Hunspell's names for the Windows code pages are not the usual ones.
 QByteArray EncodingName(const std::string &set)

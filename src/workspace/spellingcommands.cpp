@@ -13,6 +13,7 @@
 #include "typingaids/autoreplacebase.h"
 #include "workspace/workspaceflags.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -461,10 +462,9 @@ void TSpellingCommands::Deliver(const QList<TSpellingResult> &results)
     if (!m_on)
         return;
     QTextDocument *document = m_editor.document();
-    const QList<QTextBlock> visible = TextDecorations::VisibleBlocks(document, m_editor.VisibleDocumentRect());
-    const int firstVisible = visible.isEmpty() ? -1 : visible.first().blockNumber();
-    const int lastVisible = visible.isEmpty() ? -2 : visible.last().blockNumber();
-    bool repaint = false;
+    // Only the paragraphs in view whose marks changed are drawn again.
+    const QRectF view = m_editor.VisibleDocumentRect();
+    QRectF changed;
     for (const TSpellingResult &r : results) {
         const auto it = m_inFlight.find(r.Id);
         if (it == m_inFlight.end())
@@ -485,13 +485,17 @@ void TSpellingCommands::Deliver(const QList<TSpellingResult> &results)
         }
         if (data->Edits != sent.Edits)
             continue; // edited on the way: its own check follows
-        data->Misses = r.Misses;
+        if (data->Misses != r.Misses) {
+            const QRectF area = document->documentLayout()->blockBoundingRect(b);
+            if (area.intersects(view))
+                changed |= area;
+            data->Misses = r.Misses;
+        }
         data->Generation = m_generation;
         data->CheckedEdits = data->Edits;
-        repaint = repaint || (sent.Block >= firstVisible && sent.Block <= lastVisible);
     }
-    if (repaint)
-        m_editor.viewport()->update();
+    if (!changed.isEmpty())
+        m_editor.viewport()->update(m_editor.DocumentToViewport(changed).toAlignedRect().adjusted(-2, -2, 2, 4));
     if (m_sweepNext >= 0 && m_backgroundInFlight < MaxBackgroundInFlight / 2)
         Schedule(0);
     CheckDone();
