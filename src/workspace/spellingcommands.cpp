@@ -95,7 +95,7 @@ TSpellingCommands::TSpellingCommands(TVylRichEdit &editor, TSettingsManager &set
     m_languages = actions.Create(QStringLiteral("actSpellingLanguages"), "Spelling &languages...",
                                  "Choose the dictionaries and the fonts not checked");
     connect(m_languages, &QAction::triggered, this, &TSpellingCommands::actSpellingLanguagesExecute);
-    m_next = actions.Create(QStringLiteral("actNextMisspelling"), "Next &misspelling",
+    m_next = actions.Create(QStringLiteral("actNextMisspelling"), "Ne&xt misspelling",
                             "Select the next misspelled word", QKeySequence(Qt::SHIFT | Qt::Key_F7));
     connect(m_next, &QAction::triggered, this, &TSpellingCommands::actNextMisspellingExecute);
     m_prev = actions.Create(QStringLiteral("actPrevMisspelling"), "Pre&vious misspelling",
