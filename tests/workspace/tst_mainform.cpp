@@ -416,7 +416,9 @@ private slots:
         QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")),
                  (QStringList{"DefaultFontActn", "actAutoTextDlg", "InsertFilenamActn", "-", "NewProjectActn",
                               "ManageProjectsActn", "actToggleProjectTimer", "actStopProjectTimer",
-                              "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport"}));
+                              "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport", "-",
+                              "actCheckSpelling", "actSpellingLanguages", "actNextMisspelling",
+                              "actPrevMisspelling"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
                               "actPasteImgSelection", "-", "EditSelectAll1", "-", "actAutoTextDlg", "actAddReplacement",
