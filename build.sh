@@ -2,6 +2,8 @@
 # ./build.sh run   installs what is missing, builds and starts Quillora
 # ./build.sh test  installs what is missing, builds and runs every test
 # ./build.sh asan  the same with AddressSanitizer and UndefinedBehaviorSanitizer, in build-asan/
+# ./build.sh install [PREFIX]  builds and installs into PREFIX (default /usr/local)
+# ./build.sh package           builds build/quillora_<version>_amd64.deb
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${QUILLORA_BUILD_DIR:-$here/build}
@@ -29,6 +31,17 @@ test)
     export QT_QPA_PLATFORM=offscreen
     exec ctest --output-on-failure -j"$(nproc)" --timeout 600
     ;;
+install)
+    prefix=${2:-/usr/local}
+    exec cmake --install "$build" --prefix "$prefix"
+    ;;
+package)
+    cd "$build"
+    cpack -G DEB -B "$build/package" >/dev/null
+    deb=$(ls -t "$build"/package/quillora_*.deb | head -n 1)
+    mv -f "$deb" "$build/"
+    echo "$build/$(basename "$deb")"
+    ;;
 asan)
     cd "$build"
     export QT_QPA_PLATFORM=offscreen
@@ -38,7 +51,7 @@ asan)
     exec ctest --output-on-failure -j"$(nproc)" --timeout 1200
     ;;
 *)
-    echo "usage: $0 run|test|asan" >&2
+    echo "usage: $0 run|test|asan|install [PREFIX]|package" >&2
     exit 2
     ;;
 esac

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 // Fixed names of the program and the values settled at start-up, before the
 // main window exists. They are written once by the program entry and read-only after.
@@ -10,6 +11,8 @@ inline constexpr const char *ConfigFolderName = "Quillora";
 inline constexpr const char *ConfigFileName = "Quillora.ini";
 inline constexpr const char *OldConfigFileName = "QUILLORAIE.INI";
 inline constexpr const char *MainSection = "TMainForm";
+// The application id: desktop entry, AppStream id, icon name and the desktop file name the window reports.
+inline constexpr const char *DesktopId = "org.quillora.Quillora";
 
 // "Quillora 2.5.0": the start of the main window's caption and of message boxes without a caption.
 QString ApplicationTitle();
@@ -23,6 +26,9 @@ struct StartupValues {
     QString StartupProjectName;
     QString StartupConfigurationFile;
     int DebugLevel = 0;
+    // Existing files named on the command line (absolute paths), and "--new-text".
+    QStringList StartupFiles;
+    bool StartWithNewText = false;
 };
 
 // The process-wide start-up values.

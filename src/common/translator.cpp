@@ -1,5 +1,7 @@
 #include "common/translator.h"
 
+#include "common/datafolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -25,8 +27,7 @@ State &state()
 
 QString defaultFolder()
 {
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    return appDir + QStringLiteral("/locale");
+    return DataFolders::Find(QStringLiteral("locale"));
 }
 }
 

@@ -4,7 +4,8 @@
 // The one translation call for every text the user sees. English is the key;
 // catalogues are gettext .mo files in <locale folder>/<code>/LC_MESSAGES/default.mo.
 namespace Translator {
-// Folder that holds the catalogues; defaults to "locale" beside the program.
+// Folder that holds the catalogues; defaults to DataFolders::Find("locale") (beside the
+// program in a build tree, share/quillora/locale when installed).
 void setLocaleFolder(const QString &folder);
 QString localeFolder();
 // Selects the interface language by code ("nl", "de_AT"); empty is the built-in English.

@@ -1,15 +1,20 @@
 #include "startup/application.h"
 
 #include "acquisition/ghostscriptlibrary.h"
+#include "common/appicon.h"
 #include "common/translator.h"
 #include "common/appinfo.h"
 #include "startup/commandline.h"
 #include "startup/configlocator.h"
 #include "common/messagebox.h"
 #include "typingaids/systemsounds.h"
+#include "workspace/imageside.h"
 #include "workspace/mainwindow.h"
+#include "workspace/textdocuments.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSocketNotifier>
@@ -17,8 +22,13 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+
+// Quiet unless asked for (QT_LOGGING_RULES="quillora.startup.info=true"): the
+// install check reads the language and catalogue folder the program settled on.
+Q_LOGGING_CATEGORY(lcStartup, "quillora.startup", QtWarningMsg)
 
 namespace {
 int signalPipe[2] = {-1, -1};
@@ -87,14 +97,45 @@ void InstallTerminationHandling()
         ::sigaction(sig, &action, nullptr);
 }
 
+void OpenStartupFiles(TMainForm &window, const StartupValues &values)
+{
+    const StartupFileChoice choice = ChooseStartupFiles(values.StartupFiles, IsImageFileName);
+    // The image first: with one text per image it brings its own text, which a
+    // text named on the command line then replaces.
+    if (!choice.image.isEmpty())
+        window.DragDropHandlerDrop({choice.image});
+    if (!choice.text.isEmpty())
+        window.DragDropHandlerDrop({choice.text});
+    else if (values.StartWithNewText)
+        window.Texts().FileNewActn()->trigger();
+    window.FocusEditor();
+}
+
 int RunQuillora(int argc, char **argv)
 {
+    // Answered before the application object exists: no display is needed for them.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    switch (FindInformationRequest(arguments)) {
+    case InformationRequest::Help:
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case InformationRequest::Version:
+        std::printf("%s\n", VersionText().toLocal8Bit().constData());
+        return 0;
+    case InformationRequest::None:
+        break;
+    }
+
     QApplication app(argc, argv);
     // Before anything can show a box: a signal during a start-up message must end the program.
     InstallTerminationHandling();
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::ProgramName));
     QApplication::setApplicationVersion(QString::fromLatin1(AppInfo::ProgramVersion));
-    QApplication::setDesktopFileName(QStringLiteral("quillora"));
+    QApplication::setDesktopFileName(QString::fromLatin1(AppInfo::DesktopId));
+    Q_INIT_RESOURCE(icons);
+    QApplication::setWindowIcon(ApplicationIcon());
 
     StartupValues &values = Startup();
     ParseCommandLine(QApplication::arguments().mid(1), values);
@@ -116,11 +157,15 @@ int RunQuillora(int argc, char **argv)
     const auto unloadGhostscript = qScopeGuard([] { UnloadGhostscriptLibrary(); });
     TMainForm window;
     mainWindow = &window;
+    qCInfo(lcStartup, "language \"%s\", catalogues %s", qPrintable(Translator::language()),
+           qPrintable(Translator::localeFolder()));
     // A signal during the window's creation or first showing (its boxes
     // closed, later ones not shown) ends the program here, through the same close.
     if (!TerminationRequested())
         window.show();
     int result = 0;
+    if (!TerminationRequested() && (!values.StartupFiles.isEmpty() || values.StartWithNewText))
+        QTimer::singleShot(0, &window, [&window, &values] { OpenStartupFiles(window, values); });
     if (TerminationRequested())
         window.CloseForTermination();
     else

@@ -9,3 +9,10 @@ int RunQuillora(int argc, char **argv);
 // modified text kept as its recovery copy) and the event loops end. Installed
 // first thing after the application object exists.
 void InstallTerminationHandling();
+
+class TMainForm;
+struct StartupValues;
+// Opens the files named on the command line in a shown window, as a drop would:
+// the first image in the image pane, then the first other file as the text (or a
+// new text with --new-text); the keyboard goes to the editor.
+void OpenStartupFiles(TMainForm &window, const StartupValues &values);

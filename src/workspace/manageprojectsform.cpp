@@ -242,7 +242,7 @@ void TManageProjectsForm::CreateShortcutBtnClick()
         QString path;
         QString error;
         if (DesktopShortcut::Write(folder, title, name, m_executable, description,
-                                   QStringLiteral("accessories-text-editor"), &path, &error))
+                                   QString::fromLatin1(AppInfo::DesktopId), &path, &error))
             written << path;
         else
             errors << folder + QStringLiteral(": ") + error;
