@@ -1,5 +1,6 @@
 #include "common/actionmanager.h"
 
+#include "common/tintedicon.h"
 #include "common/translator.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 namespace {
 const char *const CaptionProperty = "quilloraCaption";
 const char *const HintProperty = "quilloraHint";
+const char *const DefaultKeysProperty = "quilloraDefaultKeys";
 
 QString AdwaitaSymbolicFile(const QString &name)
 {
@@ -29,7 +31,9 @@ void ApplyTexts(QAction *action)
     const QString caption = action->property(CaptionProperty).toString();
     const QString hint = action->property(HintProperty).toString();
     action->setText(caption.isEmpty() ? QString() : _(caption));
-    action->setIconText(caption.isEmpty() ? QString() : _(caption));
+    // The button text is made from the caption without its accelerator: a toolbar
+    // button carrying "&Bold" would claim Alt+B in the whole window.
+    action->setIconText(QString());
     if (!hint.isEmpty()) {
         action->setToolTip(_(hint));
         action->setStatusTip(_(hint));
@@ -95,7 +99,7 @@ QIcon TActionManager::ThemeIcon(const QString &names)
     for (const QString &name : candidates) {
         const QString symbolic = name + QStringLiteral("-symbolic");
         if (QIcon::hasThemeIcon(symbolic))
-            return QIcon::fromTheme(symbolic);
+            return TintedIcon(QIcon::fromTheme(symbolic));
         if (QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
     }
@@ -104,12 +108,43 @@ QIcon TActionManager::ThemeIcon(const QString &names)
     for (const QString &name : candidates) {
         const QString file = AdwaitaSymbolicFile(name);
         if (!file.isEmpty())
-            return QIcon(file);
+            return TintedIcon(file);
     }
     for (const QString &name : candidates) {
         const QString bundled = QStringLiteral(":/icons/%1.svg").arg(name);
+        // The bundled pictures are drawn in one colour, as the symbolic ones are.
         if (QFile::exists(bundled))
-            return QIcon(bundled);
+            return TintedIcon(bundled);
     }
     return QIcon();
+}
+
+void TActionManager::RecordDefaultKeys()
+{
+    for (QAction *action : m_actions) {
+        if (!action->property(DefaultKeysProperty).isValid())
+            action->setProperty(DefaultKeysProperty, QVariant::fromValue(action->shortcuts()));
+    }
+}
+
+QList<QKeySequence> TActionManager::DefaultKeys(const QAction *action)
+{
+    const QVariant stored = action->property(DefaultKeysProperty);
+    if (!stored.isValid())
+        return action->shortcuts();
+    return stored.value<QList<QKeySequence>>();
+}
+
+QString TActionManager::PlainCaption(const QAction *action)
+{
+    // A command known only by its button shows its hint.
+    QString caption = action->text().isEmpty() ? action->toolTip() : action->text();
+    // "&&" stands for one ampersand; a single one marks the accelerator.
+    caption.replace(QLatin1String("&&"), QString(QChar(0x1)));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QChar(0x1), QLatin1Char('&'));
+    const int tab = caption.indexOf(QLatin1Char('\t'));
+    if (tab >= 0)
+        caption.truncate(tab);
+    return caption;
 }

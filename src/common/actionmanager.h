@@ -37,6 +37,15 @@ public:
     // that are not created here but follow the same rules).
     static void SetTexts(QAction *action, const char *caption, const char *hint);
 
+    // Keeps every command's keys as its default ones (once, when all commands exist and
+    // before the user's own keys are applied).
+    void RecordDefaultKeys();
+    // The keys a command had before the user changed them.
+    static QList<QKeySequence> DefaultKeys(const QAction *action);
+    // The caption as a list shows it: without the accelerator's "&" (the hint for a
+    // command without a caption).
+    static QString PlainCaption(const QAction *action);
+
 private:
     QList<QAction *> m_actions;
 };

@@ -128,6 +128,16 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
     // Zoom.
     m_zoomIn = Make("actZoomIn", "Zoom In", nullptr, {}, "zoom-in", ImageActions);
     m_zoomOut = Make("actZoomOut", "Zoom Out", nullptr, {}, "zoom-out", ImageActions);
+    m_fitWidth = Make("actFitWidth", "Fit &width", "Make the image as wide as the pane", {}, "zoom-fit-width",
+                      ImageActions);
+    m_fitPage = Make("actFitPage", "Fit p&age", "Show the whole page in the pane", {}, "zoom-fit-best", ImageActions);
+    for (QAction *fit : {m_fitWidth, m_fitPage}) {
+        fit->setCheckable(true);
+        connect(fit, &QAction::triggered, this, [this, fit](bool on) {
+            SetZoomFit(!on ? FitMode::None : fit == m_fitWidth ? FitMode::Width : FitMode::Page);
+            FocusEditor();
+        });
+    }
     connect(m_zoomIn, &QAction::triggered, this, [this] { ZoomInStep(false); });
     connect(m_zoomOut, &QAction::triggered, this, [this] { ZoomOutStep(false); });
 
@@ -205,6 +215,8 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
     m_pmImage->addSeparator();
     m_pmImage->addAction(m_zoomIn);
     m_pmImage->addAction(m_zoomOut);
+    m_pmImage->addAction(m_fitWidth);
+    m_pmImage->addAction(m_fitPage);
     connect(m_pmImage, &QMenu::aboutToShow, this, &TImageViewCommands::pmImagePopup);
     // The menu hands the focus back to the view when it closes (Escape or a command):
     // in move mode the editor takes it from there, as after any other mouse work.
@@ -232,8 +244,16 @@ TImageViewCommands::TImageViewCommands(TVylImgView &view, TSettingsManager &sett
                                          QStringLiteral("110"), QStringLiteral("120"), QStringLiteral("130"),
                                          QStringLiteral("140"), QStringLiteral("150")},
                                         11);
+    // The fit entries follow the numbers; their data says which fit they are.
+    m_zoomCombo->addItem(QString(), int(FitMode::Width));
+    m_zoomCombo->addItem(QString(), int(FitMode::Page));
     for (QComboBox *box : {m_zoomCombo, m_brightnessCombo}) {
         connect(box, &QComboBox::activated, this, [this, box](int index) {
+            if (box == m_zoomCombo && index >= 0 && m_zoomCombo->itemData(index).isValid()) {
+                SetZoomFit(static_cast<FitMode>(m_zoomCombo->itemData(index).toInt()));
+                FocusEditor();
+                return;
+            }
             // A chosen entry counts with its own number, whatever the box shows.
             if (index >= 0 && index < box->count())
                 box->setEditText(box->itemText(index));
@@ -293,7 +313,7 @@ void TImageViewCommands::FillImageMenu(QMenu *menu)
         menu->addAction(a);
     menu->addSeparator();
     for (QAction *a : {m_invert, m_grey, m_sharpen, m_autoContrast, m_rotateLeft, m_rotateRight, m_rot[1], m_rot[2],
-                       m_rot[3], m_rot[0], m_original, m_zoomIn, m_zoomOut})
+                       m_rot[3], m_rot[0], m_original, m_zoomIn, m_zoomOut, m_fitWidth, m_fitPage})
         menu->addAction(a);
     // The pdf submenu comes here once pdf pages can be extracted.
     menu->addMenu(m_filterInMenu);
@@ -307,6 +327,13 @@ void TImageViewCommands::Retranslate()
     m_filterOutMenu->setTitle(_("Stretch filter when zoomed out"));
     m_positioningMenu->setTitle(_("Horizontal image positioning"));
     m_zoomLabel->setText(_("&Zoom:"));
+    for (int i = 0; i < m_zoomCombo->count(); ++i) {
+        const QVariant fit = m_zoomCombo->itemData(i);
+        if (fit.isValid())
+            m_zoomCombo->setItemText(i, fit.toInt() == int(FitMode::Width) ? _("Fit width") : _("Fit page"));
+    }
+    if (m_fit != FitMode::None)
+        SyncZoomControls();
     m_brightnessLabel->setText(_("&Brightness:"));
     m_zoomCombo->setToolTip(_("Zoom in or out on the image (default is 100)"));
     m_zoomCombo->setStatusTip(m_zoomCombo->toolTip());
@@ -325,6 +352,10 @@ void TImageViewCommands::FocusEditor()
 void TImageViewCommands::AfterImageChange(bool reposition)
 {
     UpdateOriginalMark();
+    // The fit of this project, kept like its zoom.
+    const int fit = m_settings.ZoomFit();
+    m_fit = fit == int(FitMode::Width) ? FitMode::Width : fit == int(FitMode::Page) ? FitMode::Page : FitMode::None;
+    ApplyZoomFit();
     if (m_settings.HorScrollEntirePict()) {
         // Every part of a wide page, its edges too, can come to the middle of the view.
         m_view.SetHorOverSize(m_view.GetViewportRect().width() / 2);
@@ -372,7 +403,8 @@ void TImageViewCommands::EnsureComboValue(int n, QComboBox *box)
     for (int i = 0; i < box->count(); ++i) {
         bool ok = false;
         const int value = box->itemText(i).trimmed().toInt(&ok);
-        if ((ok ? value : 0) >= n) {
+        // Named entries ("Fit width") come after every number.
+        if (box->itemData(i).isValid() || (ok ? value : 0) >= n) {
             at = i;
             break;
         }
@@ -391,7 +423,15 @@ void TImageViewCommands::SyncZoomControls()
         Q_ASSERT_X(index >= 0, "SyncZoomControls", "ZoomCombo value not found!");
         m_zoomCombo->setCurrentIndex(index);
         m_zoomCombo->setEditText(QString::number(zoom));
+        // A fit shows its name: the number follows the pane.
+        const int fitIndex = m_zoomCombo->findData(int(m_fit));
+        if (m_fit != FitMode::None && fitIndex >= 0) {
+            m_zoomCombo->setCurrentIndex(fitIndex);
+            m_zoomCombo->setEditText(m_zoomCombo->itemText(fitIndex));
+        }
     }
+    m_fitWidth->setChecked(m_fit == FitMode::Width);
+    m_fitPage->setChecked(m_fit == FitMode::Page);
     // The resampling filter menus follow the range the zoom is in.
     m_filterInMenu->setEnabled(zoom < 100);
     m_filterOutMenu->setEnabled(zoom > 100);
@@ -401,9 +441,40 @@ void TImageViewCommands::SyncZoomControls()
         m_filters[static_cast<int>(m_view.StretchFilter())]->setChecked(true);
 }
 
+void TImageViewCommands::SetZoomFit(FitMode mode)
+{
+    m_fit = mode;
+    m_settings.SetZoomFit(int(mode));
+    ApplyZoomFit();
+    SyncZoomControls();
+}
+
+void TImageViewCommands::ApplyZoomFit()
+{
+    if (m_fit == FitMode::None)
+        return;
+    const int zoom = TViewGeometry::FitZoom(m_view.GetViewportRect().size(), m_view.Geometry().BitmapSize(),
+                                            m_fit == FitMode::Page);
+    if (zoom > 0 && zoom != m_view.Zoom()) {
+        m_view.SetZoom(zoom);
+        m_view.ScrollTo(0, m_view.VertImagePos());
+    }
+}
+
 void TImageViewCommands::ZoomComboApply()
 {
+    const int fitIndex = m_zoomCombo->findText(m_zoomCombo->currentText().trimmed(), Qt::MatchFixedString);
+    if (fitIndex >= 0 && m_zoomCombo->itemData(fitIndex).isValid()) {
+        SetZoomFit(static_cast<FitMode>(m_zoomCombo->itemData(fitIndex).toInt()));
+        FocusEditor();
+        return;
+    }
     const int value = ComboNumber(m_zoomCombo);
+    // A number chosen ends a fit.
+    if (value > 0 && m_fit != FitMode::None) {
+        m_fit = FitMode::None;
+        m_settings.SetZoomFit(0);
+    }
     if (value > 0)
         m_view.SetZoom(value);
     SyncZoomControls();
@@ -422,6 +493,11 @@ void TImageViewCommands::ZoomOutStep(bool atMouse, QPoint mouse)
 
 void TImageViewCommands::ZoomBy(int delta, bool atMouse, QPoint mouse)
 {
+    // A step from the keys or the wheel ends a fit.
+    if (m_fit != FitMode::None) {
+        m_fit = FitMode::None;
+        m_settings.SetZoomFit(0);
+    }
     const int old = m_view.Zoom();
     const int zoom = old + delta;
     // Steps beyond the zoom range do nothing, without a beep.
@@ -518,6 +594,9 @@ void TImageViewCommands::RotateRightActnExecute()
 void TImageViewCommands::OriginalImageActnExecute()
 {
     const bool wasRotated = m_view.Rotation() != TVylRotation::rot0;
+    // The original image is shown at 100 %: no fit any more.
+    m_fit = FitMode::None;
+    m_settings.SetZoomFit(0);
     {
         WaitCursor wait;
         m_view.ResetToOriginal(true);
@@ -773,6 +852,12 @@ bool TImageViewCommands::ViewKey(int key, Qt::KeyboardModifiers modifiers)
 
 bool TImageViewCommands::eventFilter(QObject *watched, QEvent *event)
 {
+    // A fit follows the pane's size.
+    if (watched == &m_view && event->type() == QEvent::Resize && m_fit != FitMode::None)
+        QTimer::singleShot(0, this, [this] {
+            ApplyZoomFit();
+            SyncZoomControls();
+        });
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == &m_view) {

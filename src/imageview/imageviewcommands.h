@@ -71,6 +71,12 @@ public:
     void FocusEditor();
 
     void ZoomComboApply();
+    // "Fit width" and "Fit page": the zoom follows the pane and each new image until
+    // another zoom is chosen; remembered like the zoom.
+    enum class FitMode { None = 0, Width = 1, Page = 2 };
+    FitMode ZoomFit() const { return m_fit; }
+    void SetZoomFit(FitMode mode);
+    void ApplyZoomFit();
     void BrightnessComboApply();
     void InvertPictActnExecute();
     void GrayscalePictActnExecute();
@@ -127,6 +133,9 @@ private:
     QAction *m_stretchFilter = nullptr;
     QAction *m_filters[7] = {};
     QAction *m_zoomIn = nullptr;
+    QAction *m_fitWidth = nullptr;
+    QAction *m_fitPage = nullptr;
+    FitMode m_fit = FitMode::None;
     QAction *m_zoomOut = nullptr;
     QAction *m_moveMode = nullptr;
     QAction *m_selectMode = nullptr;

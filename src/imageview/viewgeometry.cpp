@@ -313,3 +313,14 @@ TViewGeometry::ZoomResult TViewGeometry::ZoomAt(int zoom, QPoint point)
     SetPositions(h, v);
     return ZoomResult::Changed;
 }
+
+int TViewGeometry::FitZoom(QSize viewport, QSize bitmap, bool wholePage)
+{
+    if (bitmap.width() <= 0 || bitmap.height() <= 0 || viewport.width() <= 0 || viewport.height() <= 0)
+        return 0;
+    // Rounded down: a zoom that overshoots by one pixel would bring the scroll bar's range back.
+    int zoom = static_cast<int>(qint64(viewport.width()) * 100 / bitmap.width());
+    if (wholePage)
+        zoom = std::min(zoom, static_cast<int>(qint64(viewport.height()) * 100 / bitmap.height()));
+    return std::clamp(zoom, MinZoom, MaxZoom);
+}

@@ -41,6 +41,9 @@ public:
 
     static constexpr int MinZoom = 20;
     static constexpr int MaxZoom = 1000;
+    // The zoom (percent, within the zoom range) that makes a bitmap as wide as the
+    // viewport, or (wholePage) fit it in both directions; 0 without a bitmap.
+    static int FitZoom(QSize viewport, QSize bitmap, bool wholePage);
 
     // --- The control ----------------------------------------------------------------
     int ControlWidth() const { return m_width; }

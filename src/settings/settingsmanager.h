@@ -148,6 +148,8 @@ public:
     void SetVertPictPos(int position);
     QUILLORA_SCOPED_INT(HorPictPos, 0)
     QUILLORA_SCOPED_INT(Zoom, 100)
+    // 0: the zoom as set; 1: the picture as wide as the pane; 2: the whole page in the pane.
+    QUILLORA_SCOPED_INT(ZoomFit, 0)
     QUILLORA_SCOPED_INT(Brightness, 100)
     bool PictInverted() const { return m_pictInverted; }
     void SetPictInverted(bool on);

@@ -6,6 +6,7 @@
 #include <QColorDialog>
 #include <QGridLayout>
 #include <QHelpEvent>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -253,6 +254,13 @@ void TColorButton::SetColorDialogAnswerer(ColorDialogAnswerer answerer)
     dialogAnswerer() = std::move(answerer);
 }
 
+void TColorButton::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        UpdateIcon();
+}
+
 void TColorButton::UpdateIcon()
 {
     const QIcon icon = ColorIcon(m_kind, m_color);
@@ -271,7 +279,9 @@ QIcon TColorButton::ColorIcon(Kind kind, const std::optional<QColor> &color)
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
         const qreal s = size / 16.0;
-        const QColor ink(0x2e, 0x34, 0x36);
+        // Drawn in the palette's text colour, legible on a light and a dark palette.
+        const QColor ink = QGuiApplication::palette().color(QPalette::WindowText);
+        const QColor paper = QGuiApplication::palette().color(QPalette::Window);
         const QRectF bar(1 * s, 12.5 * s, 14 * s, 3 * s);
         if (kind == TextColor) {
             // A capital A over the colour bar.
@@ -293,7 +303,7 @@ QIcon TColorButton::ColorIcon(Kind kind, const std::optional<QColor> &color)
             pen.lineTo(7.5 * s, 10.5 * s);
             pen.closeSubpath();
             p.setPen(QPen(ink, 1.2 * s));
-            p.setBrush(Qt::white);
+            p.setBrush(paper);
             p.drawPath(pen);
             p.setBrush(ink);
             QPainterPath tip;

@@ -88,6 +88,10 @@ signals:
     // The user chose a colour in the palette (also when it is the one selected before).
     void ColorChanged();
 
+protected:
+    // A new palette (a dark theme) redraws the picture in its text colour.
+    void changeEvent(QEvent *event) override;
+
 private:
     void UpdateIcon();
 

@@ -89,7 +89,7 @@ void ImagePaneCommands::Retranslate()
 {
     // The commands' texts are renewed with the window's other commands.
     m_combo->setStatusTip(_("Choose an image from this list."));
-    m_label->setText(_("&Image:"));
+    m_label->setText(_("Ima&ge:"));
     m_combo->setPlaceholderText(_("(none)"));
     UpdateImageListHint();
 }

@@ -21,6 +21,9 @@
 #include "typingaids/scrolllock.h"
 #include "workspace/autoreplacecommands.h"
 #include "common/actionmanager.h"
+#include "common/altkeyguard.h"
+#include "common/statushints.h"
+#include "common/tintedicon.h"
 #include "workspace/editcommands.h"
 #include "workspace/editorformatting.h"
 #include "workspace/imageside.h"
@@ -32,6 +35,8 @@
 #include "workspace/spellingcommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
+#include "workspace/emptystatepage.h"
+#include "shortcuts/shortcutcommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +57,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -101,6 +107,8 @@ TMainForm::TMainForm(QWidget *parent) : TVylMainWindow(parent)
 {
     InitIcons();
     setObjectName(QStringLiteral("MainForm"));
+    // An Alt+letter that no menu or control claims types nothing anywhere.
+    qApp->installEventFilter(new TAltKeyGuard(this));
     FormCreate();
 }
 
@@ -217,7 +225,8 @@ void TMainForm::CreateControllers()
     m_editCommands->SetFocusEditor([this] { FocusEditor(); });
     connect(m_texts->actToggleReadOnly(), &QAction::triggered, m_editCommands, &TEditCommands::UpdatePasteCommands);
 
-    connect(m_actions->Create(QStringLiteral("FileCloseActn"), "E&xit", nullptr, QKeySequence(), "application-exit"),
+    connect(m_actions->Create(QStringLiteral("FileCloseActn"), "E&xit", nullptr, QKeySequence(Qt::CTRL | Qt::Key_Q),
+                                      "application-exit"),
             &QAction::triggered, this, &TMainForm::FileCloseActnExecute);
 
     // The highlighter band's commands and the picture following the typing. The form
@@ -258,7 +267,18 @@ void TMainForm::CreateControllers()
             Qt::QueuedConnection);
     connect(m_highlighter, &THighlighterCommands::HighlighterModeChanged, m_viewCommands,
             &TImageViewCommands::HighlighterModeChanged);
+    // While no image is open, the pane says what to do first.
+    m_emptyPage = new TEmptyStatePage(m_imgView, m_imageCommands->PictOpenActn(), m_imageCommands->NextPictActn());
+    m_emptyPage->SetOptionsAction([this] { return Action(QStringLiteral("OptionsActn")); });
+    m_emptyPage->SetFocusEditor([this] { FocusEditor(); });
+    m_emptyPage->hide();
+    connect(m_imgView, &TVylImgView::ImageLoaded, m_emptyPage, [this] {
+        m_emptyPage->SetViewEmpty(false);
+        UpdateImageDescription();
+    });
     m_imageCommands->SetAfterImageChange([this] {
+        m_emptyPage->SetViewEmpty(m_imgView->BitmapEmpty());
+        UpdateImageDescription();
         m_viewCommands->UpdateAdjustmentControls();
         // Closing the image only brings the check marks up to date.
         if (!m_settings->LastPictFile().isEmpty())
@@ -336,6 +356,11 @@ void TMainForm::CreateControllers()
     connect(m_projects, &ProjectCommands::ProjectChanged, m_spelling, &TSpellingCommands::ApplyProjectSettings);
     connect(m_projects, &ProjectCommands::ProjectRenamed, m_spelling, &TSpellingCommands::ProjectRenamed);
     connect(m_projects, &ProjectCommands::ProjectDeleted, m_spelling, &TSpellingCommands::ProjectDeleted);
+
+    // The user's own keys for the commands.
+    m_shortcuts = new TShortcutCommands(*m_actions, *m_storage, this);
+    m_shortcuts->SetFlush([this] { return m_storage->flush(); });
+    m_shortcuts->SetFocusEditor([this] { FocusEditor(); });
 
     // Every command's shortcut works anywhere in the window, also those in no menu.
     addActions(m_actions->Actions());
@@ -438,6 +463,8 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
     m_spelling->FillToolsMenu(m_toolsMenu);
+    m_toolsMenu->addSeparator();
+    m_toolsMenu->addAction(m_shortcuts->actKeyboardShortcuts());
 
     m_editPopup = new QMenu(this);
     m_editPopup->setObjectName(QStringLiteral("EditPopup"));
@@ -499,12 +526,18 @@ void TMainForm::CreateToolBars()
     m_projects->FillToolBar(m_projectBar);
 
     for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
+        // The style's arrow of the button for hidden buttons is dark on every palette:
+        // drawn in the palette's text colour, it stays visible on a dark one.
+        if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setIcon(TintedIcon(more->icon()));
         bar->setIconSize(QSize(16, 16));
         bar->setFloatable(false);
         // Hidden until the window is shown for the first time.
         bar->hide();
     }
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // A control's hint leaves the status bar with the pointer.
+    new TStatusHints(statusBar());
 }
 
 void TMainForm::Retranslate()
@@ -530,8 +563,75 @@ void TMainForm::Retranslate()
     m_pdfExtraction->Retranslate();
     m_formatting->Retranslate();
     m_autoReplace->Retranslate();
+    m_emptyPage->Retranslate();
+    NameControls();
     if (m_settings)
         UpdateTitle();
+}
+
+void TMainForm::NameControls()
+{
+    // Screen readers and desktop test tools see the window through these names.
+    m_mainPanel->setAccessibleName(_("Image and text"));
+    m_imagePane->setAccessibleName(_("Image pane"));
+    m_imgView->setAccessibleName(_("Image"));
+    m_editorPane->setAccessibleName(_("Text pane"));
+    m_leftPanel->setAccessibleName(_("Left margin"));
+    m_rightPanel->setAccessibleName(_("Right margin"));
+    m_editorPanel->setAccessibleName(_("Editor"));
+    m_editor->setAccessibleName(_("Transcription"));
+    menuBar()->setAccessibleName(_("Menu"));
+    statusBar()->setAccessibleName(_("Status"));
+    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar})
+        bar->setAccessibleName(bar->windowTitle());
+    // The other controls are named after their hint or caption.
+    const QList<QWidget *> widgets = findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        // Names given here before are renewed (a new language); names given elsewhere stay.
+        const bool ownName = widget->property("quilloraNamed").toBool();
+        if (widget->isWindow() || (!widget->accessibleName().isEmpty() && !ownName))
+            continue;
+        QString name = widget->toolTip();
+        if (auto *button = qobject_cast<QToolButton *>(widget); button && button->defaultAction() && name.isEmpty())
+            name = TActionManager::PlainCaption(button->defaultAction());
+        if (name.isEmpty()) {
+            if (auto *label = qobject_cast<QLabel *>(widget))
+                name = label->text();
+        }
+        name.remove(QLatin1Char('&'));
+        if (!name.isEmpty()) {
+            widget->setAccessibleName(name.section(QLatin1Char('\n'), 0, 0));
+            widget->setProperty("quilloraNamed", true);
+        }
+    }
+    // The typing field of a box is the box itself to a screen reader.
+    for (QComboBox *combo : findChildren<QComboBox *>()) {
+        if (QLineEdit *edit = combo->lineEdit(); edit && !combo->accessibleName().isEmpty())
+            edit->setAccessibleName(combo->accessibleName());
+    }
+    m_editor->viewport()->setAccessibleName(m_editor->accessibleName());
+    for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
+        // The button that shows the buttons a narrow window has no room for.
+        if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            more->setAccessibleName(_("More buttons"));
+    }
+    UpdateImageDescription();
+}
+
+void TMainForm::UpdateImageDescription()
+{
+    const QString file = m_imgView->FileName();
+    QString text;
+    if (m_imgView->BitmapEmpty() || file.isEmpty())
+        text = _("No image open");
+    else if (m_imgView->PageCount() > 1)
+        text = _("%1, page %2 of %3")
+                   .arg(QFileInfo(file).fileName())
+                   .arg(m_imgView->CurrentPage())
+                   .arg(m_imgView->PageCount());
+    else
+        text = QFileInfo(file).fileName();
+    m_imgView->setAccessibleDescription(text);
 }
 
 // ---- lifecycle ------------------------------------------------------------------------------
@@ -563,6 +663,8 @@ void TMainForm::FormCreate()
     CreateMenus();
     CreateToolBars();
     Retranslate();
+    // Every command exists now: its keys are the defaults, the stored ones replace them.
+    m_shortcuts->ApplyStoredKeys();
     // A menu draws a checked command's picture as a faintly sunken button, which most
     // styles make hard to see: there the check mark shows the state, the toolbars keep the picture.
     for (QAction *action : m_actions->Actions())
@@ -718,6 +820,9 @@ void TMainForm::FormShow()
         m_viewCommands->UpdateAdjustmentControls();
     }
 
+    // The window manager's frame is known now: it, too, stays on the screen.
+    WindowStorage::KeepOnScreen(this);
+
     // 7. The panes in their stored arrangement and sizes.
     m_imagePane->show();
     m_editorPane->show();
@@ -755,6 +860,7 @@ void TMainForm::FormShow()
 
     // 13.
     UpdateTitle();
+    m_emptyPage->SetViewEmpty(m_imgView->BitmapEmpty());
     m_acceptDrops = true;
     setAcceptDrops(true);
     m_flags.Starting = false;

@@ -48,6 +48,8 @@ class ProjectCommands;
 class QuickTextCommands;
 class TWindowLayout;
 class TParagraphCommands;
+class TShortcutCommands;
+class TEmptyStatePage;
 
 class TMainForm : public TVylMainWindow, private TextDocumentsHost {
     Q_OBJECT
@@ -90,6 +92,8 @@ public:
     TWindowLayout &Layout() const { return *m_layout; }
     TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
     TSpellingCommands &Spelling() const { return *m_spelling; }
+    TShortcutCommands &Shortcuts() const { return *m_shortcuts; }
+    TEmptyStatePage *EmptyStatePage() const { return m_emptyPage; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
     QAction *Action(const QString &name) const;
     QMenu *EditPopup() const { return m_editPopup; }
@@ -139,6 +143,9 @@ private:
     void CreateMenus();
     void CreateToolBars();
     void CheckLanguage();
+    // Accessible names of the panes and controls; the image's description.
+    void NameControls();
+    void UpdateImageDescription();
     void ApplyDefaultFontToEditor();
     void ReadStoredProperties();
     void WriteStoredProperties();
@@ -182,6 +189,8 @@ private:
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
     TSpellingCommands *m_spelling = nullptr;
+    TShortcutCommands *m_shortcuts = nullptr;
+    TEmptyStatePage *m_emptyPage = nullptr;
 
     // Panes
     QSplitter *m_mainPanel = nullptr;

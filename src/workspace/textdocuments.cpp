@@ -6,6 +6,7 @@
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
+#include "common/actionmanager.h"
 #include "common/translator.h"
 #include "settings/inistorage.h"
 #include "settings/recentfiles.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QIcon>
 #include <QMenu>
 #include <QStringDecoder>
@@ -207,23 +209,23 @@ void TextDocuments::CreateActions()
         if (!shortcut.isEmpty())
             action->setShortcut(shortcut);
         if (icon)
-            action->setIcon(QIcon::fromTheme(QLatin1String(icon)));
+            action->setIcon(TActionManager::ThemeIcon(QLatin1String(icon)));
         return action;
     };
     m_fileNew = make("FileNewActn", _("&New rtf textfile"), _("Create new rtf textfile"), QKeySequence(Qt::CTRL | Qt::Key_N),
                      "document-new");
+    // Ctrl+W closes the text, as it closes a document everywhere on the desktop.
     m_fileCloseText = make("FileCloseTextFileActn", _("Close rtf &textfile"),
                            _("Close the current rtf textfile (same as new rtf textfile)"),
-                           QKeySequence(Qt::CTRL | Qt::Key_N), "document-close");
-    // Both commands show Ctrl+N; only the new-text command owns it in the window,
-    // since two window-wide actions with one shortcut would both stay silent.
-    m_fileCloseText->setShortcutContext(Qt::WidgetShortcut);
+                           QKeySequence(Qt::CTRL | Qt::Key_W), "document-close");
     m_fileOpen = make("FileOpenActn", _("&Open rtf textfile..."), _("Open textfile in rich text format"),
                       QKeySequence(Qt::CTRL | Qt::Key_O), "document-open");
     m_fileSave = make("FileSaveActn", _("&Save rtf textfile"), _("Save a textfile in rich text format"),
                       QKeySequence(Qt::CTRL | Qt::Key_S), "document-save");
     m_fileSaveAs = make("FileSaveAsActn", _("Save &as..."), _("Save rtf textfile under another name"),
                         QKeySequence(Qt::Key_F2), "document-save-as");
+    // The desktop's usual key beside the program's own.
+    m_fileSaveAs->setShortcuts({QKeySequence(Qt::Key_F2), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
     m_importFile = make("ImportFileActn", _("Import textfile..."),
                         _("Import a textfile using the Microsoft Office import/export filters"), QKeySequence(),
                         "document-import");
@@ -245,7 +247,7 @@ void TextDocuments::CreateActions()
     m_reopenMenu = new QMenu(_("&Reopen"));
     m_reopenMenu->setObjectName(QStringLiteral("FileHistoryMenu"));
     m_reopenMenu->menuAction()->setObjectName(QStringLiteral("FileHistoryItem"));
-    m_reopenMenu->menuAction()->setIcon(QIcon::fromTheme(QStringLiteral("document-open-recent")));
+    m_reopenMenu->menuAction()->setIcon(TActionManager::ThemeIcon(QStringLiteral("document-open-recent")));
 }
 
 void TextDocuments::UpdateReopenMenu()
@@ -307,7 +309,15 @@ QString TextDocuments::DialogFolder() const
 {
     if (!m_isNew)
         return QFileInfo(m_settings.LastEditFile()).absolutePath();
-    return m_lastDialogFolder;
+    // A new text belongs with the image being transcribed; without one, the folder
+    // chosen last, else the user's documents (never the folder the program was started from).
+    const QString image = m_settings.LastPictFile();
+    if (!image.isEmpty() && QFileInfo(image).absoluteDir().exists())
+        return QFileInfo(image).absolutePath();
+    if (!m_lastDialogFolder.isEmpty())
+        return m_lastDialogFolder;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).exists() ? documents : QDir::homePath();
 }
 
 void TextDocuments::RememberDialogFolder(const QString &chosenFile)
@@ -715,7 +725,7 @@ void TextDocuments::FileSaveAsActnExecute()
 void TextDocuments::ImportFileActnExecute()
 {
     if (m_importFolder.isEmpty())
-        m_importFolder = m_isNew ? m_lastDialogFolder : QFileInfo(m_settings.LastEditFile()).absolutePath();
+        m_importFolder = DialogFolder();
     FileDialogOptions options;
     options.mode = FileDialogOptions::Open;
     options.caption = _("Import");
@@ -734,7 +744,7 @@ void TextDocuments::ImportFileActnExecute()
 void TextDocuments::ExportFileActnExecute()
 {
     if (m_exportFolder.isEmpty())
-        m_exportFolder = m_isNew ? m_importFolder : QFileInfo(m_settings.LastEditFile()).absolutePath();
+        m_exportFolder = DialogFolder();
     const QString filter = ExportFilter(m_converters);
     FileDialogOptions options;
     options.mode = FileDialogOptions::Save;

@@ -113,9 +113,11 @@ private slots:
         }
         QCOMPARE(with33.size(), before.size() + 1);
 
-        // A zoom beyond the last entry goes to the end; choosing an entry applies it.
+        // A zoom beyond the last number goes after it, before the two fit entries;
+        // choosing an entry applies it.
         typeInto(box, QStringLiteral("600"));
-        QCOMPARE(comboItems(box).last(), QStringLiteral("600"));
+        QCOMPARE(comboItems(box).mid(box->count() - 3),
+                 (QStringList{QStringLiteral("600"), QStringLiteral("Fit width"), QStringLiteral("Fit page")}));
         box->setCurrentIndex(box->findText(QStringLiteral("200")));
         emit box->activated(box->currentIndex());
         QCOMPARE(w.ImgView()->Zoom(), 200);

@@ -418,7 +418,7 @@ private slots:
                               "ManageProjectsActn", "actToggleProjectTimer", "actStopProjectTimer",
                               "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport", "-",
                               "actCheckSpelling", "actSpellingLanguages", "actNextMisspelling",
-                              "actPrevMisspelling"}));
+                              "actPrevMisspelling", "-", "actKeyboardShortcuts"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
                               "actPasteImgSelection", "-", "EditSelectAll1", "-", "actAutoTextDlg", "actAddReplacement",

@@ -291,10 +291,12 @@ private slots:
         QCOMPARE(d.FileNewActn()->objectName(), QStringLiteral("FileNewActn"));
         QCOMPARE(d.FileNewActn()->text(), QStringLiteral("&New rtf textfile"));
         QCOMPARE(d.FileNewActn()->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
-        QCOMPARE(d.FileCloseTextFileActn()->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")));
+        // Closing the text has the desktop's Ctrl+W; Ctrl+N stays the new text's alone.
+        QCOMPARE(d.FileCloseTextFileActn()->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
         QCOMPARE(d.FileOpenActn()->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
         QCOMPARE(d.FileSaveActn()->statusTip(), QStringLiteral("Save a textfile in rich text format"));
-        QCOMPARE(d.FileSaveAsActn()->shortcut(), QKeySequence(QStringLiteral("F2")));
+        QCOMPARE(d.FileSaveAsActn()->shortcuts(),
+                 QList<QKeySequence>({QKeySequence(QStringLiteral("F2")), QKeySequence(QStringLiteral("Ctrl+Shift+S"))}));
         QCOMPARE(d.ImportFileActn()->objectName(), QStringLiteral("ImportFileActn"));
         QCOMPARE(d.ExportFileActn()->text(), QStringLiteral("Export textfile..."));
         QCOMPARE(d.actToggleReadOnly()->text(), QStringLiteral("Read Only"));

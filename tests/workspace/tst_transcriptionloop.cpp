@@ -330,7 +330,9 @@ private slots:
         QVERIFY(view->RulerVisible());
         w.ImageCommands().FileCloseImageFileActn()->trigger();
         QVERIFY(view->BitmapEmpty());
-        const QImage shot = view->grab(view->GetViewportRect()).toImage().convertToFormat(QImage::Format_RGB32);
+        // The view's own painting, without the first-start page that covers an empty view.
+        QImage shot(view->GetViewportRect().size(), QImage::Format_RGB32);
+        view->render(&shot, QPoint(), QRegion(view->GetViewportRect()), QWidget::DrawWindowBackground);
         const QRgb background = view->Color().rgb() | 0xff000000u;
         for (int y = 0; y < shot.height(); y += 3)
             for (int x = 0; x < shot.width(); x += 7)
