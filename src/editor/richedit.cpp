@@ -363,6 +363,8 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
     TextDecorations::PaintDoubleUnderlines(painter, document(), visible, palette().brush(QPalette::Text));
     TextDecorations::PaintPageBreaks(painter, document(), visible, palette().color(QPalette::Mid));
     TextDecorations::PaintTabLeaders(painter, document(), visible, palette().brush(QPalette::Text));
+    if (m_decorationPainter)
+        m_decorationPainter(painter, visible);
     painter.restore();
 
     if (m_caretOn && hasFocus() && !isReadOnly()) {
@@ -370,6 +372,13 @@ void TVylRichEdit::paintEvent(QPaintEvent *event)
         if (caret.intersects(area))
             painter.fillRect(caret, palette().brush(QPalette::Text));
     }
+}
+
+QRectF TVylRichEdit::VisibleDocumentRect() const
+{
+    const QRect area = viewport()->rect();
+    const double z = ZoomFactor();
+    return QRectF(ViewportToDocument(area.topLeft()), QSizeF(area.width() / z, area.height() / z));
 }
 
 // ---- caret -------------------------------------------------------------------------

@@ -21,11 +21,14 @@
 #include <QBasicTimer>
 #include <QImage>
 #include <QList>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+
+class QPainter;
 
 struct TFindOptions {
     bool MatchCase = false;
@@ -118,6 +121,13 @@ public:
     // Opens clicked addresses (the system's default handler unless replaced).
     void SetUrlOpener(std::function<void(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
 
+    // ---- marks drawn over the text (no part of the document: not saved, not undone)
+    // Called at every paint with the painter in document coordinates and the blocks in view.
+    using TDecorationPainter = std::function<void(QPainter &, const QList<QTextBlock> &)>;
+    void SetDecorationPainter(TDecorationPainter painter) { m_decorationPainter = std::move(painter); }
+    // The part of the document in view, in document coordinates.
+    QRectF VisibleDocumentRect() const;
+
     // ---- EditorSettingsTarget
     int SelectionStart() const override;
     ParagraphDefaults CurrentParagraph() const override;
@@ -195,4 +205,5 @@ private:
     QList<TTextConverterFactory> m_converters;
     int m_exportExtension = -1;
     std::function<void(const QUrl &)> m_urlOpener;
+    TDecorationPainter m_decorationPainter;
 };

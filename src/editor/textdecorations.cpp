@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
@@ -288,6 +289,42 @@ void PaintTabLeaders(QPainter &painter, QTextDocument *document, const QList<QTe
             painter.restore();
         }
     }
+}
+
+void PaintWavyUnderline(QPainter &painter, QTextDocument *document, const QTextBlock &block, int start, int length,
+                        const QColor &colour)
+{
+    const QTextLayout *textLayout = block.layout();
+    if (!textLayout || textLayout->lineCount() == 0 || length <= 0)
+        return;
+    const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
+    const int end = start + length;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    for (int i = 0; i < textLayout->lineCount(); ++i) {
+        const QTextLine line = textLayout->lineAt(i);
+        const int from = std::max(start, line.textStart());
+        const int to = std::min(end, line.textStart() + line.textLength());
+        if (from >= to)
+            continue;
+        const qreal x1 = origin.x() + std::min(line.cursorToX(from), line.cursorToX(to));
+        const qreal x2 = origin.x() + std::max(line.cursorToX(from), line.cursorToX(to));
+        // In the space below the baseline, clear of the descenders' lowest part.
+        const qreal amplitude = 1.5;
+        const qreal y = origin.y() + line.y() + line.ascent() + std::max<qreal>(amplitude + 0.5, line.descent() * 0.6);
+        const qreal half = 2.0; // half a wave
+        QPainterPath path(QPointF(x1, y));
+        bool up = true;
+        for (qreal x = x1; x < x2; x += half) {
+            const qreal next = std::min(x + half, x2);
+            path.quadTo(QPointF((x + next) / 2, y + (up ? -amplitude : amplitude)), QPointF(next, y));
+            up = !up;
+        }
+        painter.drawPath(path);
+    }
+    painter.restore();
 }
 
 }

@@ -58,6 +58,11 @@ void PaintPageBreaks(QPainter &painter, QTextDocument *document, const QList<QTe
 void PaintDoubleUnderlines(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks,
                            const QBrush &text);
 
+// Draws a wavy line under [start, start + length) of block (block positions), on
+// every display line the range reaches (marks that are no part of the text).
+void PaintWavyUnderline(QPainter &painter, QTextDocument *document, const QTextBlock &block, int start, int length,
+                        const QColor &colour);
+
 // Fills the space of each tab that goes to a stop with a leader (dots, dashes, line).
 void PaintTabLeaders(QPainter &painter, QTextDocument *document, const QList<QTextBlock> &blocks, const QBrush &text);
 

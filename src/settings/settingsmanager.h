@@ -140,6 +140,10 @@ public:
     QString LastPictFile() const { return m_lastPictFile; }
     void SetLastPictFile(const QString &path);
     QUILLORA_SCOPED_INT(CurrentImagePage, 1)
+    // Spell checking: on or off, the dictionaries ("nl;en_GB"), the fonts not checked.
+    QUILLORA_SCOPED_FLAG(CheckSpelling)
+    QUILLORA_SCOPED_TEXT(SpellingLanguages)
+    QUILLORA_SCOPED_TEXT(SpellingSkipFonts)
     int VertPictPos() const;
     void SetVertPictPos(int position);
     QUILLORA_SCOPED_INT(HorPictPos, 0)

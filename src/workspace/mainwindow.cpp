@@ -38,6 +38,7 @@
 #include "workspace/recoverykeeper.h"
 #include "workspace/paragraphcommands.h"
 #include "workspace/optionscommands.h"
+#include "workspace/spellingcommands.h"
 #include "workspace/windowlayout.h"
 #include "workspace/windowstorage.h"
 #include "workspace/helpcommands.h"
@@ -398,6 +399,14 @@ void TMainForm::CreateControllers()
     help->setObjectName(QStringLiteral("HelpCommands"));
     RegisterDiagnostics(*m_settings, *m_storage, *m_imgView);
 
+    // Spell checking: marks and suggestions over the text, per project.
+    m_spelling = new TSpellingCommands(*m_editor, *m_settings, m_flags, *m_actions, this);
+    m_spelling->SetFocusEditor([this] { FocusEditor(); });
+    m_spelling->SetWordListFolder(QFileInfo(m_storage->fileName()).absolutePath() + QStringLiteral("/wordlists"));
+    connect(m_projects, &ProjectCommands::ProjectChanged, m_spelling, &TSpellingCommands::ApplyProjectSettings);
+    connect(m_projects, &ProjectCommands::ProjectRenamed, m_spelling, &TSpellingCommands::ProjectRenamed);
+    connect(m_projects, &ProjectCommands::ProjectDeleted, m_spelling, &TSpellingCommands::ProjectDeleted);
+
     // The user's own keys for the commands.
     m_shortcuts = new TShortcutCommands(*m_actions, *m_storage, this);
     m_shortcuts->SetFlush([this] { return m_storage->flush(); });
@@ -503,6 +512,7 @@ void TMainForm::CreateMenus()
     m_toolsMenu->addAction(m_quickTexts->InsertFilenamActn());
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);
+    m_spelling->FillToolsMenu(m_toolsMenu);
     m_toolsMenu->addSeparator();
     m_toolsMenu->addAction(m_shortcuts->actKeyboardShortcuts());
     add(m_toolsMenu, "OptionsActn");
@@ -930,6 +940,8 @@ void TMainForm::FormShow()
     // The projects toolbar shows the project chosen at start; a running timer waits for the foreground.
     m_projects->FillProjectsCombo();
     m_projects->StartupTimer();
+    // Spell checking as the project has it, once its text is open.
+    m_spelling->ApplyProjectSettings();
 
     // 13.
     UpdateTitle();
@@ -1204,6 +1216,7 @@ void TMainForm::AppEventsFocusChanged(QWidget *, QWidget *now)
 void TMainForm::EditorContextPopup(const QPoint &pos)
 {
     m_quickTexts->UpdateContextMenu();
+    m_spelling->FillContextMenu(m_editPopup, pos);
     m_editPopup->popup(m_editor->viewport()->mapToGlobal(pos));
 }
 

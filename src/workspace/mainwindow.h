@@ -41,6 +41,7 @@ class TTextLineFollower;
 class TImageSide;
 class TImgViewSettingsAdapter;
 class TSettingsManager;
+class TSpellingCommands;
 class TVylImgView;
 class TVylRichEdit;
 class ProjectCommands;
@@ -90,6 +91,7 @@ public:
     QuickTextCommands &QuickTexts() const { return *m_quickTexts; }
     TWindowLayout &Layout() const { return *m_layout; }
     TParagraphCommands &Paragraphs() const { return *m_paragraphs; }
+    TSpellingCommands &Spelling() const { return *m_spelling; }
     TShortcutCommands &Shortcuts() const { return *m_shortcuts; }
     TEmptyStatePage *EmptyStatePage() const { return m_emptyPage; }
     // The command of that name (FileOpenActn, ToggleBoldActn ...), or null.
@@ -186,6 +188,7 @@ private:
     TParagraphCommands *m_paragraphs = nullptr;
     TImageSelectionCommands *m_selectionCommands = nullptr;
     TTextLineFollower *m_lineFollower = nullptr;
+    TSpellingCommands *m_spelling = nullptr;
     TShortcutCommands *m_shortcuts = nullptr;
     TEmptyStatePage *m_emptyPage = nullptr;
 

@@ -330,6 +330,7 @@ void ProjectCommands::NewProjectActnExecute()
     m_timeLog.Restart(Now());
     RefreshTimerDisplay();
     FillProjectsCombo();
+    emit ProjectChanged();
     if (m_focusEditor)
         m_focusEditor();
 }
@@ -397,6 +398,7 @@ bool ProjectCommands::SwitchToProject(const QString &name)
             }
             m_images.UpdateImageListHint();
         }
+        emit ProjectChanged();
     }
     // 9.
     if (m_focusEditor)
@@ -425,12 +427,14 @@ void ProjectCommands::ManageProjectsActnExecute()
             QFile::remove(TimeLogPath(to));
             QFile::rename(oldPath, TimeLogPath(to));
         }
+        emit ProjectRenamed(from, to);
     });
     connect(&form, &TManageProjectsForm::ProjectDeleted, this, [this](const QString &name) {
         m_unsavedLogs.remove(UnsavedLogKey(name));
         const QString path = TimeLogPath(name);
         if (!path.isEmpty())
             QFile::remove(path);
+        emit ProjectDeleted(name);
     });
     form.exec();
     FillProjectsCombo();

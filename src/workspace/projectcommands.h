@@ -97,6 +97,13 @@ public:
     static bool CheckNewProjectName(const QString &name, const QStringList &others, const QString &caption,
                                     QWidget *parent);
 
+signals:
+    // Another project is selected (a switch or a new project); its settings are loaded.
+    void ProjectChanged();
+    // A project was renamed or deleted in the manage-projects dialog.
+    void ProjectRenamed(const QString &from, const QString &to);
+    void ProjectDeleted(const QString &name);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -452,7 +452,8 @@ private slots:
                  (QStringList{"DefaultFontActn", "actAutoTextDlg", "InsertFilenamActn", "-", "NewProjectActn",
                               "ManageProjectsActn", "actToggleProjectTimer", "actStopProjectTimer",
                               "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport", "-",
-                              "actKeyboardShortcuts", "OptionsActn"}));
+                              "actCheckSpelling", "actSpellingLanguages", "actNextMisspelling",
+                              "actPrevMisspelling", "-", "actKeyboardShortcuts", "OptionsActn"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
                               "actPasteImgSelection", "-", "EditSelectAll1", "-", "actAutoTextDlg", "actAddReplacement",
