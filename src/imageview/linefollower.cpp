@@ -108,16 +108,21 @@ void TTextLineFollower::StartPage()
     PlaceBandOnLine(lines->at(std::clamp(steps, 0, int(lines->size()) - 1)));
 }
 
-bool TTextLineFollower::BandOnLine(const TTextLine &line) const
+std::optional<double> TTextLineFollower::BandCentreInImage() const
 {
     const TLayerPaintContext c = m_view.PaintContext();
     if (c.Scale <= 0)
-        return false;
+        return std::nullopt;
     const THighlighterBand &band = m_view.Highlighter();
     const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
     const double height = band.Visible() ? band.Height() : 0;
-    const double centre = (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
-    return centre >= line.Box.top() && centre <= line.Box.bottom() + 1;
+    return (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
+}
+
+bool TTextLineFollower::BandOnLine(const TTextLine &line) const
+{
+    const std::optional<double> centre = BandCentreInImage();
+    return centre && *centre >= line.Box.top() && *centre <= line.Box.bottom() + 1;
 }
 
 void TTextLineFollower::RequestCurrent()
@@ -175,14 +180,10 @@ bool TTextLineFollower::Step(int direction)
         PlaceBandOnLine(lines->at(next));
         return true;
     }
-    const TLayerPaintContext c = m_view.PaintContext();
-    if (c.Scale <= 0)
+    const std::optional<double> centre = BandCentreInImage();
+    if (!centre)
         return false;
-    const THighlighterBand &band = m_view.Highlighter();
-    const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
-    const double height = band.Visible() ? band.Height() : 0;
-    const double centre = (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
-    const int next = NextTextLine(*lines, centre, direction);
+    const int next = NextTextLine(*lines, *centre, direction);
     if (next < 0)
         return false;
     PlaceBandOnLine(lines->at(next));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "imageview/textlinefinder.h"
 
@@ -66,6 +67,8 @@ private:
     // The lines of the shown picture arrived: the band to the first line, and on by
     // the Enters pressed meanwhile.
     void StartPage();
+    // The height in the image that the band's middle lies at; none before the view is laid out.
+    std::optional<double> BandCentreInImage() const;
     bool BandOnLine(const TTextLine &line) const;
 
     TVylImgView &m_view;

@@ -2,7 +2,8 @@
 // files, topics by context number (320 from a request, 400 by F1 in the
 // paragraph dialog), the contents by Shift+F1, back and forward, the index and
 // full-text search, the stored .chm names mapped to the .qch files, and a
-// shortcut table that lists every shortcut of the main window.
+// shortcut table that lists every shortcut of the main window, shown with the
+// keys in effect.
 #include "common/helprequest.h"
 #include "common/actionmanager.h"
 #include "editor/richedit.h"
@@ -179,6 +180,23 @@ private slots:
         for (const QString &line : missing)
             qInfo("not in the shortcut table: %s", qPrintable(line));
         QVERIFY(missing.isEmpty());
+    }
+
+    void shortcutTableShowsTheKeysInEffect()
+    {
+        MainFormHarness harness;
+        TMainForm &window = harness.Show();
+        QAction *undo = window.Actions().Action(QStringLiteral("EditUndo1"));
+        QVERIFY(undo);
+        undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
+        QVERIFY(HelpOf(window).ShowHelp(0));
+        THelpBrowser *browser = HelpOf(window).HelpWindow()->Browser();
+        browser->setSource(HelpOf(window).HelpWindow()->CurrentPage().resolved(QUrl(QStringLiteral("shortcuts.html"))));
+        const QString shown = browser->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("Ctrl+Shift+F12")), qPrintable(shown.left(400)));
+        QVERIFY(!shown.contains(QStringLiteral("Ctrl+Z")));
+        // Still the page's own text around the tables.
+        QVERIFY(shown.contains(QStringLiteral("Keys without a command")));
     }
 };
 
