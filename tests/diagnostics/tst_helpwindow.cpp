@@ -1,6 +1,6 @@
 // The help: the main window's Help menu and help window over the compiled help
 // files, topics by context number (320 from a request, 400 by F1 in the
-// paragraph dialog), the contents by Shift+F1, back and forward, the index and
+// paragraph dialog, the options pages' Help button), the contents by Shift+F1, back and forward, the index and
 // full-text search, the stored .chm names mapped to the .qch files, and a
 // shortcut table that lists every shortcut of the main window, shown with the
 // keys in effect.
@@ -9,6 +9,7 @@
 #include "editor/richedit.h"
 #include "helpviewer/helpfiles.h"
 #include "helpviewer/helpwindow.h"
+#include "options/optionsform.h"
 #include "mainformharness.h"
 #include "settings/settingsmanager.h"
 #include "workspace/helpcommands.h"
@@ -19,6 +20,9 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchResult>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -141,6 +145,40 @@ private slots:
         QVERIFY(HelpOf(window).ShowHelp(320));
         QCOMPARE(QFileInfo(HelpOf(window).HelpWindow()->HelpFile()).fileName(), QStringLiteral("help.qch"));
         QCOMPARE(PageOf(HelpOf(window).HelpWindow()), QStringLiteral("options-image.html"));
+    }
+
+    void optionsPageHelpButtonOpensItsTopic_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("Image") << 1 << "options-image.html";
+        QTest::newRow("Pdf") << 5 << "options-pdf.html";
+    }
+    void optionsPageHelpButtonOpensItsTopic()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, topic);
+        MainFormHarness harness;
+        TMainForm &window = harness.Show();
+        QString shown;
+        bool helpOverTheDialog = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto *form = window.findChild<TOptionsForm *>();
+            QVERIFY(form);
+            const auto close = qScopeGuard([form] { form->reject(); });
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->JvPageControl->setCurrentIndex(page);
+            QTest::mouseClick(form->HelpBtn, Qt::LeftButton);
+            THelpWindow *help = HelpOf(window).HelpWindow();
+            QVERIFY(help);
+            shown = PageOf(help);
+            // Asked from the modal dialog, the help is not blocked by it.
+            helpOverTheDialog = help->isVisible() && help->parentWidget() == form;
+        });
+        window.Editor()->setFocus();
+        QTest::keyClick(window.Editor(), Qt::Key_F11);
+        QCOMPARE(shown, topic);
+        QVERIFY(helpOverTheDialog);
     }
 
     void indexAndFullTextSearch()
