@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHelpContentWidget>
+#include <QHelpContentModel>
 #include <QHelpEngine>
 #include <QHelpIndexWidget>
 #include <QHelpLink>
@@ -107,6 +108,11 @@ THelpWindow::THelpWindow(const QString &compiledHelp, QWidget *parent) : TVylMai
     });
 
     connect(m_engine->contentWidget(), &QHelpContentWidget::linkActivated, this, &THelpWindow::ShowUrl);
+    // One click on a title shows its page, as in every help viewer (the style alone would want two).
+    connect(m_engine->contentWidget(), &QHelpContentWidget::clicked, this, [this](const QModelIndex &index) {
+        if (const QHelpContentItem *item = m_engine->contentModel()->contentItemAt(index))
+            ShowUrl(item->url());
+    });
     connect(m_engine->indexWidget(), &QHelpIndexWidget::documentActivated, this,
             [this](const QHelpLink &link, const QString &) { ShowUrl(link.url); });
     connect(m_engine->indexWidget(), &QHelpIndexWidget::documentsActivated, this,
@@ -160,7 +166,7 @@ QUrl THelpWindow::HomePage() const
 
 void THelpWindow::ShowUrl(const QUrl &url)
 {
-    if (url.isValid())
+    if (url.isValid() && url != m_browser->source())
         m_browser->setSource(url);
 }
 

@@ -436,6 +436,7 @@ QWidget *TOptionsForm::CreateLanguagePage()
     m_languageHeader = Label(page, N_("Select language:"), AvailableLanguagesList);
     left->addWidget(m_languageHeader);
     left->addWidget(AvailableLanguagesList, 1);
+    AvailableLanguagesList->setMinimumWidth(AvailableLanguagesList->fontMetrics().averageCharWidth() * 24);
     h->addLayout(left, 1);
 
     m_infoPanel = MakeControl<QGroupBox>(page, "TranslationInfo", N_("Translation Info"));
@@ -446,6 +447,8 @@ QWidget *TOptionsForm::CreateLanguagePage()
     for (QLabel *l : {LabProgVersion, LabTranslator, LabDate}) {
         l->setTextFormat(Qt::PlainText);
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long translator line wraps instead of narrowing the list beside it.
+        l->setWordWrap(true);
     }
     form->addRow(Label(m_infoPanel, N_("Program version:")), LabProgVersion);
     form->addRow(Label(m_infoPanel, N_("Translator:")), LabTranslator);

@@ -15,6 +15,7 @@
 #include "workspace/helpcommands.h"
 
 #include <QAction>
+#include <QHelpContentWidget>
 #include <QHelpEngine>
 #include <QHelpIndexModel>
 #include <QHelpSearchEngine>
@@ -179,6 +180,21 @@ private slots:
         QTest::keyClick(window.Editor(), Qt::Key_F11);
         QCOMPARE(shown, topic);
         QVERIFY(helpOverTheDialog);
+    }
+
+    void oneClickOnATitleShowsItsPage()
+    {
+        THelpWindow help(HelpFiles::CompiledHelpFor(QStringLiteral("help.chm")));
+        QVERIFY(help.IsValid());
+        help.ShowTopic(0);
+        help.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&help));
+        QHelpContentWidget *tree = help.Engine()->contentWidget();
+        QModelIndex shortcuts;
+        QTRY_VERIFY((shortcuts = tree->indexOf(QUrl(help.CurrentPage().resolved(QUrl(QStringLiteral("shortcuts.html")))))).isValid());
+        tree->scrollTo(shortcuts);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(shortcuts).center());
+        QCOMPARE(PageOf(&help), QStringLiteral("shortcuts.html"));
     }
 
     void indexAndFullTextSearch()
