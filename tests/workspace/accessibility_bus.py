@@ -74,6 +74,30 @@ def walk(node, path, found):
             walk(child, here, found)
 
 
+def find_item(node, role, name):
+    """The first node of a role and name below node, shown or not (closed menus included)."""
+    try:
+        if node.getRoleName() == role and node.name.replace("&", "") == name:
+            return node
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            found = child is not None and find_item(child, role, name)
+            if found:
+                return found
+    except Exception:
+        pass
+    return None
+
+
+def press(app, caption):
+    """Presses a menu command by its caption, as a screen reader user would."""
+    item = find_item(app, "menu item", caption)
+    if item is None:
+        return False
+    action = item.queryAction()
+    return action.nActions > 0 and action.doAction(0)
+
+
 def main():
     if len(sys.argv) < 2:
         print("usage: accessibility_bus.py PROGRAM")
@@ -134,6 +158,20 @@ def main():
             text = wait_for(lambda: editor.queryText().getText(0, -1).strip() == typed and typed, 20)
             if not text:
                 failures.append("typed %r, the text on the bus is %r" % (typed, editor.queryText().getText(0, -1)))
+            # Commands pressed by their captions: the whole text cut, then pasted back.
+            for caption in ("Select All", "Cut"):
+                if not press(app, caption):
+                    failures.append("no menu command %r on the bus" % caption)
+            if not wait_for(lambda: editor.queryText().getText(0, -1).strip() == "" or None, 10):
+                failures.append("after Select All and Cut the text is %r" % editor.queryText().getText(0, -1))
+            if not press(app, "Paste"):
+                failures.append("no menu command 'Paste' on the bus")
+            if not wait_for(lambda: editor.queryText().getText(0, -1).strip() == typed, 10):
+                failures.append("after Paste the text is %r" % editor.queryText().getText(0, -1))
+            # The keyboard is still the text's: the next key lands there.
+            subprocess.run(["xdotool", "type", "--delay", "30", "!"], env=env, check=False)
+            if not wait_for(lambda: editor.queryText().getText(0, -1).strip() == typed + "!", 10):
+                failures.append("after the commands a key typed gave %r" % editor.queryText().getText(0, -1))
         print("%d nodes walked" % len(nodes))
         return report(failures)
     finally:
