@@ -23,6 +23,7 @@
 #include "settings/settingsmanager.h"
 #include "common/appinfo.h"
 #include "common/messagebox.h"
+#include "common/notice.h"
 #include "typingaids/scrolllock.h"
 #include "workspace/autoreplacecommands.h"
 #include "common/actionmanager.h"
@@ -238,6 +239,15 @@ void TMainForm::CreateControllers()
     m_actions = new TActionManager(this);
     m_texts = new TextDocuments(m_editor, *m_settings, *m_recentFiles, *this, this, this);
     m_recovery = new RecoveryKeeper(m_editor->document(), *m_texts, this, this);
+    // Told once, without taking the keyboard: the typing goes on meanwhile.
+    connect(m_recovery, &RecoveryKeeper::CopyFailed, this, [this](const QString &reason) {
+        statusBar()->showMessage(_("The recovery copy of the text cannot be written: %1").arg(reason));
+        ShowNotice(_("The recovery copy of the text cannot be written:\n%1\n\nUntil this is mended your typing is "
+                     "not protected against a crash or a power cut. The copy is tried again at each pause in the "
+                     "typing; saving the text protects it too.")
+                       .arg(reason),
+                   _("Recovery copy"), QMessageBox::Warning, this);
+    });
     for (QAction *action : {m_texts->FileNewActn(), m_texts->FileOpenActn(), m_texts->ImportFileActn(),
                             m_texts->FileSaveActn(), m_texts->FileSaveAsActn(), m_texts->ExportFileActn(),
                             m_texts->FileCloseTextFileActn(), m_texts->actToggleReadOnly()})
