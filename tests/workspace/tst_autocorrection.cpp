@@ -16,6 +16,12 @@
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +69,22 @@ void Type(QWidget *editor, const QString &text)
     }
 }
 
+// Sets or clears a file's immutable flag; false where the file system or the user cannot.
+bool SetImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 class TestAutoCorrection : public QObject
@@ -81,6 +103,7 @@ private slots:
     void sounds();
     void typingAidFlagDuringRewrite();
     void brokenListLosesNoTyping();
+    void unwritableListIsToldOnceWhileTyping();
     void noStoreWarnsAndDisablesTheListEditor();
     void listEditorFromTheWindow();
 };
@@ -280,11 +303,64 @@ void TestAutoCorrection::brokenListLosesNoTyping()
     TSoundRecorder sounds;
     TMainForm &w = h.Show();
     w.AutoReplace().SetScrollLockState([] { return false; });
-    // The file is refused with a beep at start and the setting emptied.
-    QCOMPARE(sounds.Count("beep"), 1);
-    QCOMPARE(w.Settings().AutoReplaceFile(), QString());
+    // The file is refused at start with a message that names it and says why; the setting
+    // keeps the name, so the user can mend the file and try again.
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].caption, "Autoreplacement");
+    QVERIFY2(h.messages[0].text.contains(list) && h.messages[0].text.contains("file is not a database"),
+             qPrintable(h.messages[0].text));
+    QCOMPARE(w.Settings().AutoReplaceFile(), list);
     Type(w.Editor(), "teh THe abt\nx");
     QCOMPARE(w.Editor()->toPlainText(), "teh The abt\nx");
+    // Mended (here: replaced by a good list) and opened again from the list editor.
+    QFile::remove(list);
+    {
+        TVylAutoReplaceSql good(list);
+        good.Add("teh", "the");
+    }
+    w.AutoReplace().actAutoTextDlgExecute();
+    QTRY_VERIFY(w.AutoReplace().ListEditor() && w.AutoReplace().ListEditor()->isActiveWindow());
+    w.AutoReplace().ListEditor()->close();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Editor()->setFocus();
+    Type(w.Editor(), " teh ");
+    QCOMPARE(w.Editor()->toPlainText(), "teh The abt\nx the ");
+    QCOMPARE(h.messages.size(), 1);
+}
+
+// A list that cannot take the use counts (made immutable while the program runs) is told
+// once, by a message that does not take the keyboard; the replacements whose use cannot be
+// counted are left out (with a beep), and no key is lost meanwhile.
+void TestAutoCorrection::unwritableListIsToldOnceWhileTyping()
+{
+    MainFormHarness h;
+    TMainForm &w = ShowOnList(h);
+    const QString list = h.folder + "/words.qad";
+    Type(w.Editor(), "teh ");
+    QCOMPARE(w.Editor()->toPlainText(), "the ");
+    QTest::qWait(3500); // the pause writes the count
+    if (!SetImmutable(list, true))
+        QSKIP("the immutable flag cannot be set here (needs root on ext4 or the like)");
+    const auto mutableAgain = qScopeGuard([&] { SetImmutable(list, false); });
+    TSoundRecorder sounds;
+    Type(w.Editor(), "abt ");
+    QCOMPARE(w.Editor()->toPlainText(), "the about ");
+    QTRY_COMPARE_WITH_TIMEOUT(h.messages.size(), 1, 10000);
+    QVERIFY2(h.messages[0].text.contains(list) && h.messages[0].text.contains("cannot be written"),
+             qPrintable(h.messages[0].text));
+    QVERIFY(w.Editor()->hasFocus());
+    Type(w.Editor(), "teh abt x");
+    QCOMPARE(w.Editor()->toPlainText(), "the about teh abt x");
+    QVERIFY(sounds.Count("beep") >= 2);
+    QTest::qWait(3500);
+    QCOMPARE(h.messages.size(), 1);
+    // Writable again: the next pause writes the count kept meanwhile, and replacing goes on.
+    QVERIFY(SetImmutable(list, false));
+    QTest::qWait(3500);
+    Type(w.Editor(), " teh ");
+    QCOMPARE(w.Editor()->toPlainText(), "the about teh abt x the ");
+    QCOMPARE(h.messages.size(), 1);
 }
 
 void TestAutoCorrection::noStoreWarnsAndDisablesTheListEditor()
