@@ -866,7 +866,9 @@ void TMainForm::WriteStoredProperties()
     StoredProperties::WriteFont(*m_storage, DefaultFontSection, m_defaultFont);
     StoredProperties::WriteColor(*m_storage, EditorPaneColorKey, m_leftPanel->palette().color(QPalette::Window));
     StoredProperties::WriteColor(*m_storage, ImgViewColorKey, m_imgView->Color());
-    m_storage->writeInteger(ReadOnlyKey, m_editor->isReadOnly() ? 1 : 0);
+    // The user's own read-only choice; a text read-only because another window has it
+    // opens as ever once that window is gone.
+    m_storage->writeInteger(ReadOnlyKey, m_editor->isReadOnly() && !m_texts->IsOpenElsewhere() ? 1 : 0);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -940,7 +942,8 @@ void TMainForm::FormShow()
 
     // 11. The formatting controls, the stored read-only state and the paste commands.
     UpdateFormattingControls();
-    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false) || m_texts->IsUnwritable());
+    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false) || m_texts->IsUnwritable() ||
+                          m_texts->IsOpenElsewhere());
     m_editCommands->UpdatePasteCommands();
 
     // 12.

@@ -4,6 +4,7 @@
 // during a start-up message and killed with SIGKILL after typing.
 #include "editor/recoveryfile.h"
 #include "editor/richedit.h"
+#include "editor/textlock.h"
 #include "editor/rtfreader.h"
 #include "mainformharness.h"
 #include "common/filedialogs.h"
@@ -412,6 +413,50 @@ private slots:
         QVERIFY(record);
         QCOMPARE(PlainText(record->rtf), QStringLiteral("Start one two"));
         h.answers << QMessageBox::No;
+        QVERIFY(h.Close());
+    }
+
+    // A text already open in another window of the program opens read-only, after the
+    // user was told so, unless the user insists; a text no other window holds opens as ever.
+    void secondWindowOnAnOpenTextIsReadOnly_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only") << int(QMessageBox::Yes) << true;
+        QTest::newRow("edited all the same") << int(QMessageBox::No) << false;
+    }
+
+    void secondWindowOnAnOpenTextIsReadOnly()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, readOnly);
+        MainFormHarness h;
+        const QString text = StartWithText(h);
+        // The other window (another running copy of the program) holds the text.
+        auto other = std::make_unique<TextLock>();
+        QVERIFY(other->Take(text));
+        h.answers << QMessageBox::StandardButton(answer);
+        TMainForm &w = h.Show();
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Text open in another window"));
+        QVERIFY2(h.messages[0].text.startsWith(text + QStringLiteral(" is open in another Quillora window (process %1)")
+                                                          .arg(QCoreApplication::applicationPid())),
+                 qPrintable(h.messages[0].text));
+        QCOMPARE(w.Editor()->isReadOnly(), readOnly);
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w.Editor(), QStringLiteral(" x"));
+        QCOMPARE(w.Editor()->toPlainText(), readOnly ? QStringLiteral("Start") : QStringLiteral("Start x"));
+        h.answers << QMessageBox::No;
+        QVERIFY(h.Close());
+
+        // The other window closed: the next start opens the text as ever, and holds it.
+        other.reset();
+        h.messages.clear();
+        TMainForm &again = h.Restart();
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(!again.Editor()->isReadOnly());
+        TextLock third;
+        QVERIFY(!third.Take(text));
         QVERIFY(h.Close());
     }
 
