@@ -56,6 +56,17 @@ char16_t TypedCharacter(const QKeyEvent *event)
     return text.size() == 1 ? text.at(0).unicode() : 0;
 }
 
+// A replacement as it goes into the text: control characters other than Tab and line
+// breaks (NUL, 0x14 from older lists) have no place in a text and no form in the saved
+// file, so they are left out, and the screen shows what the file will hold.
+QString TypedForm(QString replacement)
+{
+    replacement.removeIf([](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n')) || c.unicode() == 0x7f;
+    });
+    return replacement;
+}
+
 } // namespace
 
 TSettingsManager::StoreFactory &TAutoReplaceCommands::StoreFactory()
@@ -189,7 +200,7 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
     if (m_settings.AutoReplace()) {
         if (TVylAutoReplaceBase *store = Store()) {
             word = WordBefore(e);
-            const QString replacement = word.isEmpty() ? QString() : store->Lookup(word, true);
+            const QString replacement = TypedForm(word.isEmpty() ? QString() : store->Lookup(word, true));
             if (!replacement.isEmpty())
                 RewriteWord(e, int(word.size()), replacement, saved);
             // The counts wait for the pause in the typing.

@@ -12,6 +12,7 @@
 #include "testenv.h"
 #include "typingaids/autoreplacelistmodel.h"
 #include "typingaids/autoreplacesql.h"
+#include "typingaids/autoreplacetsv.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,7 @@ private slots:
     void countColumnIsInSightWithAScrollBar();
     void importAndExportNeedAList();
     void importTheListCannotStoreSaysWhy();
+    void exportEscapesControlCharacters();
 };
 
 void TestEditAutoCorrections::showsTheListInOrder()
@@ -466,4 +468,23 @@ void TestEditAutoCorrections::importTheListCannotStoreSaysWhy()
              qPrintable(report));
     QVERIFY(!report.contains("in the list already"));
     QCOMPARE(f.store->EntryCount(), 1);
+}
+
+// NUL and 0x14 (kept by older lists) go into the export as visible escapes, and an import
+// of that file gives them back.
+void TestEditAutoCorrections::exportEscapesControlCharacters()
+{
+    TFixture f({"abc"});
+    const QString odd = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x14) + QStringLiteral("c\\x14");
+    f.store->Add("ctl", odd);
+    f.Show();
+    const QString tsv = f.folder + "/out.tsv";
+    SetFileDialogAnswerer([&](const FileDialogOptions &) { return FileDialogResult{true, tsv, 1, false}; });
+    f.form->btnExportClick();
+    const QByteArray bytes = TestEnv::ReadFile(tsv);
+    QVERIFY(!bytes.contains('\0') && !bytes.contains('\x14'));
+    QVERIFY2(bytes.contains("ctl\ta\\0b\\x14c\\\\x14\n"), bytes.constData());
+    const AutoReplaceTsv::TParsed parsed = AutoReplaceTsv::Parse(bytes);
+    QCOMPARE(parsed.Entries.size(), 2);
+    QCOMPARE(parsed.Entries.at(1).second, odd);
 }

@@ -6,6 +6,8 @@
 #include "soundrecorder.h"
 
 #include "editor/richedit.h"
+#include "editor/rtfreader.h"
+#include "editor/rtfwriter.h"
 #include "settings/settingsmanager.h"
 #include "typingaids/autoreplacesql.h"
 #include "typingaids/editautocorrectionsform.h"
@@ -35,6 +37,7 @@ QByteArray PrepareList(const QString &folder, const QByteArray &extra = QByteArr
     store.Add("dont", "don't");
     store.Add(QString::fromUtf8("naive"), QString::fromUtf8("naïve"));
     store.Add(QString::fromUtf8("für"), QString::fromUtf8("für die"));
+    store.Add("ctl", QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x14) + QStringLiteral("c"));
     // The options given override these.
     QByteArray ini = "[TMainForm]\nAutoReplaceFile=" + list.toUtf8() + "\n" + extra;
     for (const char *option : {"AutoReplace=1", "CorrectTwoCaps=1", "ExceptionIJ=1", "CorrectsEcondCap=1"}) {
@@ -137,6 +140,7 @@ void TestAutoCorrection::typing_data()
     QTest::newRow("THe, two caps off") << QByteArray("CorrectTwoCaps=0\n") << "THe " << "THe ";
     QTest::newRow("second space kept") << QByteArray() << "a  b" << "a  b";
     QTest::newRow("second space dropped") << QByteArray("IgnoreSecondSpace=1\n") << "a  b" << "a b";
+    QTest::newRow("control characters left out") << QByteArray() << "ctl " << "abc ";
     QTest::newRow("replacement off") << QByteArray("AutoReplace=0\n") << "teh THe " << "teh The ";
 }
 
@@ -150,6 +154,10 @@ void TestAutoCorrection::typing()
     Type(w.Editor(), typed);
     QCOMPARE(w.Editor()->toPlainText(), text);
     QCOMPARE(w.Editor()->textCursor().position(), text.size());
+    // The saved file holds what the screen shows.
+    QTextDocument saved;
+    RtfReader().read(RtfWriter().toRtf(w.Editor()->document()), &saved);
+    QCOMPARE(saved.toPlainText(), text);
 }
 
 void TestAutoCorrection::caretAfterLongerReplacement()
@@ -400,7 +408,7 @@ void TestAutoCorrection::listEditorFromTheWindow()
     QCOMPARE(form->edReplaceText()->text(), "xyzzy");
     form->edReplaceText()->setText("magic words");
     form->btnAddClick();
-    QCOMPARE(form->lblCount()->text(), "6");
+    QCOMPARE(form->lblCount()->text(), "7");
     // Back in the main window, the new entry works at once.
     form->close();
     QTRY_VERIFY(!w.AutoReplace().ListEditor());
