@@ -5,7 +5,6 @@
 #include "typingaids/sounds.h"
 
 #include <QDir>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
