@@ -143,6 +143,7 @@ private slots:
     void unwritableListSuppressesReplacementsAndIsToldOnce();
     void twoWindowsOnOneListBothReplaceAndCount();
     void importThatCannotBeStoredSaysWhy();
+    void listOnAReadOnlyMediumIsTold();
     void ansiNoCaseCompare_data();
     void ansiNoCaseCompare();
 };
@@ -724,6 +725,31 @@ void TestAutoReplaceSql::ansiNoCaseCompare()
     QFETCH(int, result);
     QCOMPARE(AutoReplaceText::AnsiNoCaseCompare(a, b), result);
     QCOMPARE(AutoReplaceText::AnsiNoCaseCompare(b, a), -result);
+}
+
+// A list on a read-only medium (a CD, a write-protected stick) is told with its name and
+// why, at once when it is named; nothing is replaced from it, nothing crashes.
+void TestAutoReplaceSql::listOnAReadOnlyMediumIsTold()
+{
+    TestEnv::ScratchMount medium(1 << 20);
+    if (!medium.isMounted())
+        QSKIP("a file system of its own cannot be mounted here (needs root)");
+    const QString path = medium.path() + "/words.qad";
+    MakeStore(path)->Add("teh", "the");
+    QVERIFY(medium.makeReadOnly());
+    QStringList problems;
+    g_problems = &problems;
+    const auto forget = qScopeGuard([] { g_problems = nullptr; });
+    TSoundRecorder sounds;
+    auto store = MakeStore();
+    store->SetActive(true);
+    store->SetFileName(path);
+    QCOMPARE(store->FileName(), path);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].contains(path), qPrintable(problems[0]));
+    QCOMPARE(store->Lookup("teh", true), QString());
+    store->Checkpoint();
+    QCOMPARE(problems.size(), 1);
 }
 
 QUILLORA_TEST_MAIN(TestAutoReplaceSql)
