@@ -34,6 +34,14 @@ void SetMessageAnswerer(MessageAnswerer a)
     answerer() = std::move(a);
 }
 
+bool AnswerNoticeForTest(const ShownMessage &message)
+{
+    if (!answerer())
+        return false;
+    answerer()(message);
+    return true;
+}
+
 QMessageBox::StandardButton ShowMessage(const QString &text, const QString &caption,
                                         QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                                         QWidget *parent)

@@ -40,8 +40,10 @@ public:
     virtual void Delete(const QString &source) {}
     virtual void Add(const QString &source, const QString &replacement) {}
     virtual void Change(const QString &source, const QString &replacement) {}
-    // Makes recent writes permanent in the file itself, where a store keeps a log.
+    // Writes the uses counted while typing (at a pause), where a store keeps them.
     virtual void Checkpoint() {}
+    // Counted uses wait to be written, or the last write failed: Checkpoint again later.
+    virtual bool HasPendingWrites() const { return false; }
     void DeleteUnused(int weeks) override {}
     void DeleteNeverUsed(int weeks) override {}
 
@@ -53,6 +55,12 @@ public:
     void SetResetUsageCount(bool reset) override { m_resetUsageOnChange = reset; }
     bool IsOpen() const override { return false; }
 
+    // Where the store tells the user of a list it cannot open or write (once for each
+    // problem); the text says which file and why. duringTyping: found while the user
+    // types (the message must not take the keyboard).
+    using ProblemHandler = std::function<void(const QString &text, bool duringTyping)>;
+    void SetProblemHandler(ProblemHandler handler) { m_problemHandler = std::move(handler); }
+
     // Today as the store writes dates; tests set their own day.
     void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
     QDate Today() const { return m_today ? m_today() : QDate::currentDate(); }
@@ -61,6 +69,11 @@ public:
 protected:
     // Called by the constructors of derived stores once their own state exists.
     void Init(const QString &fileName);
+    void ReportProblem(const QString &text, bool duringTyping)
+    {
+        if (m_problemHandler)
+            m_problemHandler(text, duringTyping);
+    }
 
 private:
     QString m_fileName;
@@ -68,4 +81,5 @@ private:
     bool m_editorOpen = false;
     bool m_resetUsageOnChange = false;
     std::function<QDate()> m_today;
+    ProblemHandler m_problemHandler;
 };

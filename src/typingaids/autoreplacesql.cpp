@@ -1,8 +1,10 @@
 #include "typingaids/autoreplacesql.h"
 
+#include "common/translator.h"
 #include "editor/codepage.h"
 #include "typingaids/sounds.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -25,7 +27,9 @@ const char *const SchemaStatements[] = {
 const char *const CollatedSourceIndex = SchemaStatements[2];
 
 const char *const LookupSql = "select * from AutoReplace where source=?";
-const char *const CountUseSql = "update AutoReplace set last_used=?, usage_count=? where source=?";
+// Added to what the file holds, so that two windows counting on one list both count.
+const char *const CountUseSql = "update AutoReplace set last_used=max(last_used, ?), usage_count=usage_count+? "
+                                "where source=?";
 const char *const WalkSql = "select * from AutoReplace order by source COLLATE AnsiNoCase";
 const char *const InsertSql = "insert into AutoReplace(source, replace_with, can_remove, date_added, last_used, "
                               "usage_count) values(?, ?, ?, ?, ?, ?)";
@@ -157,30 +161,77 @@ bool TVylAutoReplaceSql::OpenConnection(const QString &fileName)
     // commit is a deliberate edit, so each commit is copied from the log into the file
     // at once (a sync of the disk): the ".qad" alone always holds the list.
     sqlite3_wal_autocheckpoint(db, 1);
+    // Another program (or window) writing the list holds its lock for a moment only:
+    // wait that long rather than fail.
+    sqlite3_busy_timeout(db, 250);
     m_db = db;
     return true;
 }
 
-bool TVylAutoReplaceSql::CommitCounts()
+QString TVylAutoReplaceSql::LastError() const
 {
-    if (!m_countsPending)
+    return m_lastError.isEmpty() && m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : m_lastError;
+}
+
+bool TVylAutoReplaceSql::FlushUses()
+{
+    if (!m_db) {
+        m_pendingUses.clear();
         return true;
-    m_countsPending = false;
-    if (sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    }
+    // Inside a transaction of the store's own (an import, an upgrade) they wait for its end.
+    if ((m_pendingUses.empty() && !m_cannotWrite) || !sqlite3_get_autocommit(m_db))
         return true;
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // One short transaction: the lock is held only while these few rows are written.
+    int rc = sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (auto it = m_pendingUses.begin(); rc == SQLITE_OK && it != m_pendingUses.end(); ++it) {
+        if (!RunPrepared(m_countUse, CountUseSql,
+                         {Number(it->second.lastUsed), Number(it->second.uses), Text(it->first)}, nullptr))
+            rc = sqlite3_extended_errcode(m_db);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        m_pendingUses.clear();
+        // The counts are safe in the log; the file itself must take them too, or a list on a
+        // medium that refuses writes would look written while it is not.
+        const int checkpoint = sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        if (checkpoint != SQLITE_BUSY && checkpoint != SQLITE_LOCKED)
+            rc = checkpoint;
+    } else {
+        if (!sqlite3_get_autocommit(m_db))
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        m_cannotWrite = false;
+        return true;
+    }
+    // Held by another program for longer than the wait: tried again at the next pause.
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        return false;
+    m_cannotWrite = true;
+    WriteFailed();
+    if (!m_cannotWriteTold) {
+        m_cannotWriteTold = true;
+        ReportProblem(_("The replacement list %1 cannot be written: %2.\n\nThe uses of its entries cannot be "
+                        "counted, so no replacement is made until it can be written again; this is tried at each "
+                        "pause in the typing.")
+                          .arg(QDir::toNativeSeparators(FileName()), QString::fromUtf8(sqlite3_errstr(rc))),
+                      true);
+    }
     return false;
 }
 
 void TVylAutoReplaceSql::Checkpoint()
 {
-    if (!CommitCounts())
-        WriteFailed();
+    FlushUses();
 }
 
 void TVylAutoReplaceSql::CloseConnection()
 {
-    CommitCounts();
+    FlushUses();
+    m_pendingUses.clear();
+    m_cannotWrite = false;
     sqlite3_finalize(m_lookup);
     sqlite3_finalize(m_countUse);
     m_lookup = nullptr;
@@ -195,9 +246,11 @@ bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, 
                                      std::vector<Row> *rows)
 {
     m_walk.clear();
+    m_lastError.clear();
     if (!m_db)
         return false;
     if (!statement && sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
         sqlite3_finalize(statement);
         statement = nullptr;
         return false;
@@ -218,6 +271,7 @@ bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, 
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW) {
+            m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
             ok = false;
             break;
         }
@@ -239,9 +293,8 @@ bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, 
 
 bool TVylAutoReplaceSql::Exec(const char *sql, std::initializer_list<Param> params, std::vector<Row> *rows)
 {
-    // Every other statement sees the counted uses in the file and runs in a transaction of its own.
-    if (!CommitCounts())
-        WriteFailed();
+    // Every other statement sees the counted uses in the file.
+    FlushUses();
     sqlite3_stmt *statement = nullptr;
     const bool ok = RunPrepared(statement, sql, params, rows);
     sqlite3_finalize(statement);
@@ -292,21 +345,42 @@ bool TVylAutoReplaceSql::VersionCheck()
         version = QStringLiteral("0.0");
     if (QString::localeAwareCompare(version, CurrentVersion) >= 0)
         return true;
-    // Files of version 0.0 built the source index with another collation of that name.
+    // Files of version 0.0 built the source index with another collation of that name; a
+    // list made by hand may have none at all.
     Exec("BEGIN");
-    if (Exec("DROP INDEX CollatedSourceIdx") && Exec(CollatedSourceIndex)) {
+    if (Exec("DROP INDEX IF EXISTS CollatedSourceIdx") && Exec(CollatedSourceIndex)) {
         Exec("COMMIT");
         WriteInfo(QStringLiteral("Version"), CurrentVersion);
         return true;
     }
+    const QString error = LastError();
     Exec("ROLLBACK");
+    m_lastError = error;
     TypingSounds().DefaultBeep();
     return false;
 }
 
+QString TVylAutoReplaceSql::FileProblem()
+{
+    // The check reads every page's structure (not the rows): a damaged file would
+    // otherwise show part of its list without a word.
+    std::vector<Row> rows;
+    if (!Exec("PRAGMA quick_check", {}, &rows))
+        return LastError();
+    if (rows.empty() || rows.front().value(0) != QLatin1String("ok"))
+        return _("the file is damaged (%1)").arg(rows.empty() ? QString() : rows.front().value(0));
+    rows.clear();
+    if (!Exec("select count(*) from sqlite_master where type='table' and name='AutoReplace'", {}, &rows))
+        return LastError();
+    if (rows.size() != 1 || rows.front().value(0) != QLatin1String("1"))
+        return _("it holds no replacement list");
+    return QString();
+}
+
 void TVylAutoReplaceSql::SetFileName(const QString &fileName)
 {
-    if (fileName == FileName()) {
+    // A file refused before is tried again each time it is named: the user may have mended it.
+    if (fileName == FileName() && (m_refusal.isEmpty() || fileName.isEmpty())) {
         if (fileName.isEmpty())
             SetActive(false);
         return;
@@ -314,6 +388,7 @@ void TVylAutoReplaceSql::SetFileName(const QString &fileName)
     CloseConnection();
     m_count = -1;
     m_cursor = -1;
+    m_refusal.clear();
 
     QString newName = fileName;
     const QString file = QFileInfo(fileName).fileName();
@@ -323,12 +398,29 @@ void TVylAutoReplaceSql::SetFileName(const QString &fileName)
         // A list named later is never filled from an old list named before.
         m_importName.clear();
         if (QFileInfo::exists(fileName)) {
-            if (OpenConnection(fileName) && VersionCheck()) {
+            QString problem;
+            if (!OpenConnection(fileName))
+                problem = _("it cannot be opened");
+            else if (problem = FileProblem(); problem.isEmpty() && !VersionCheck())
+                problem = LastError();
+            if (problem.isEmpty()) {
+                m_refusalTold.clear();
                 SetActive(true);
             } else {
-                newName.clear();
+                // Not used, but its name stays (in the store and so in the settings): the
+                // user can mend the file, and it is tried again when it is next named.
                 CloseConnection();
                 SetActive(false);
+                m_refusal = problem;
+                const QString told = fileName + QLatin1Char('\n') + problem;
+                if (told != m_refusalTold) {
+                    m_refusalTold = told;
+                    ReportProblem(_("The replacement list %1 cannot be used: %2.\n\nIts name is kept in the options. "
+                                    "Mend or replace the file; it is tried again when the list is next opened (the "
+                                    "list editor, the options, another project or the next start).")
+                                      .arg(QDir::toNativeSeparators(fileName), problem),
+                                  false);
+                }
             }
         }
     } else if (extension == QLatin1String(".qac")) {
@@ -361,9 +453,9 @@ void TVylAutoReplaceSql::Open()
 {
     // An existing file named while its connection was closed (a ".qad" beside the ".qac"
     // named) opens here, with the same version check as when it is named.
-    if (!Active() || m_db || FileName().isEmpty() || !QFileInfo::exists(FileName()))
+    if (!Active() || m_db || FileName().isEmpty() || !QFileInfo::exists(FileName()) || !m_refusal.isEmpty())
         return;
-    if (OpenConnection(FileName()) && !VersionCheck())
+    if (OpenConnection(FileName()) && (!FileProblem().isEmpty() || !VersionCheck()))
         CloseConnection();
 }
 
@@ -401,27 +493,44 @@ void TVylAutoReplaceSql::ImportOldList()
     AddMany(entries);
 }
 
-int TVylAutoReplaceSql::AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused)
+int TVylAutoReplaceSql::AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused,
+                                QString *failure)
 {
     const qint32 today = DateNumber(Today());
     int added = 0;
     bool failed = false;
-    Exec("BEGIN");
-    for (qsizetype i = 0; i < entries.size(); ++i) {
+    QList<int> duplicates;
+    QString stopped;
+    if (!Exec("BEGIN IMMEDIATE"))
+        stopped = LastError();
+    for (qsizetype i = 0; stopped.isEmpty() && i < entries.size(); ++i) {
         const auto &[source, replacement] = entries.at(i);
         const bool ok = !source.isEmpty() &&
                         Exec(InsertSql, {Text(AutoReplaceText::Escape(source)), Text(AutoReplaceText::Escape(replacement)),
                                          Number(0), Number(today), Number(0), Number(0)});
         if (ok) {
             ++added;
-        } else {
+        } else if (source.isEmpty() || (sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_CONSTRAINT) {
             failed = true;
-            if (refused)
-                refused->append(int(i));
+            duplicates.append(int(i));
+        } else {
+            // The list itself refuses (full disk, read-only, locked): nothing of it is kept.
+            stopped = LastError();
         }
     }
-    if (!Exec("COMMIT"))
-        Exec("ROLLBACK");
+    if (stopped.isEmpty() && !Exec("COMMIT"))
+        stopped = LastError();
+    if (!stopped.isEmpty()) {
+        if (m_db && !sqlite3_get_autocommit(m_db))
+            Exec("ROLLBACK");
+        added = 0;
+        failed = true;
+        duplicates.clear();
+    }
+    if (refused)
+        *refused = duplicates;
+    if (failure)
+        *failure = stopped;
     m_count = -1;
     if (failed)
         TypingSounds().DefaultBeep();
@@ -453,24 +562,16 @@ QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
         return QString();
     const QString replacement = AutoReplaceText::Unescape(rows.front().value(1));
     if (!replacement.isEmpty() && countUse) {
-        // The uses counted while typing share one transaction, committed at the next pause
-        // (Checkpoint) or before any other statement: a word boundary then writes nothing
-        // to the disk. A crash loses only those counts.
-        if (!m_countsPending) {
-            if (sqlite3_exec(m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-                WriteFailed();
-                return QString();
-            }
-            m_countsPending = true;
-        }
-        const qint32 usage = ToInt(rows.front().value(5)) + 1;
-        if (!RunPrepared(m_countUse, CountUseSql,
-                         {Number(DateNumber(Today())), Number(usage), Text(AutoReplaceText::Escape(source))}, nullptr)) {
-            m_countsPending = false;
-            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        // The list refused the last counts: this use cannot be counted either.
+        if (m_cannotWrite) {
             WriteFailed();
             return QString();
         }
+        // Counted here and written at the next pause (Checkpoint): a word boundary touches
+        // neither the disk nor the list's lock. A crash loses only those counts.
+        PendingUse &use = m_pendingUses[rows.front().value(0)];
+        ++use.uses;
+        use.lastUsed = DateNumber(Today());
     }
     return replacement;
 }

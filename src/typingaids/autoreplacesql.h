@@ -5,12 +5,20 @@
 // once per connection and reused, since they run at every word typed. An older list in INI
 // form (".qac") is imported into a new ".qad" of the same name the first time it is named.
 // Failed writes sound the default beep and make the cached count unknown.
+//
+// The uses counted while typing are kept here and written at the pause in one short
+// transaction, so nothing holds the list's lock while the user types (a second window or
+// another program on the same list keeps working). A list that refuses them (read-only,
+// full disk) is told once; its uses stay here and are tried again at the next pause, and
+// meanwhile no replacement is made, since its use could not be counted. A file that cannot
+// be opened, or fails its check, keeps its name (the user can mend it) and is told once.
 #include "typingaids/autoreplacebase.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringList>
 
+#include <map>
 #include <vector>
 
 struct sqlite3;
@@ -55,14 +63,19 @@ public:
     void DeleteUnused(int weeks) override;
     void DeleteNeverUsed(int weeks) override;
     bool IsOpen() const override { return Active() && m_db; }
-    // Commits the uses counted while typing, which copies them into the file (a sync of
-    // the disk); called at pauses.
+    // Writes the uses counted while typing into the file (a sync of the disk); called at pauses.
     void Checkpoint() override;
+    bool HasPendingWrites() const override { return !m_pendingUses.empty() || m_cannotWrite; }
+    // Why the file named last was refused (empty when it opened or none was named).
+    QString RefusalReason() const { return m_refusal; }
 
     // Adds many entries in one transaction (date added today, never used); sources that
-    // exist already or are empty are refused. Returns the number added; `refused` gets the
-    // index of each refused entry. One beep when any was refused.
-    int AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused = nullptr);
+    // exist already or are empty are refused. Returns the number stored; `refused` gets the
+    // index of each refused entry. When the list cannot take them at all (full disk, locked,
+    // read-only), nothing is stored, 0 is returned and `failure` says why. One beep when any
+    // was refused.
+    int AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused = nullptr,
+                QString *failure = nullptr);
 
     // The value of an Info row, empty when there is none or it cannot be read.
     QString InfoValue(const QString &name);
@@ -80,9 +93,13 @@ private:
 
     bool OpenConnection(const QString &fileName);
     void CloseConnection();
-    // Commits the counted uses (none pending: true); false, rolled back, when the file
-    // refused them.
-    bool CommitCounts();
+    // Writes the counted uses (none pending: true); false when the file refused them (they
+    // stay for the next try).
+    bool FlushUses();
+    // Why an existing file cannot serve as the list (empty when it can).
+    QString FileProblem();
+    // The last error of the connection, as SQLite says it.
+    QString LastError() const;
     // Runs one statement; rows (when asked for) get every column as text. False on any error.
     bool Exec(const char *sql, std::initializer_list<Param> params = {}, std::vector<Row> *rows = nullptr);
     bool RunPrepared(sqlite3_stmt *&statement, const char *sql, std::initializer_list<Param> params,
@@ -103,6 +120,17 @@ private:
     int m_count = -1;
     int m_cursor = -1;
     std::vector<TAutoReplaceInfo> m_walk;
-    // Counted uses wait in an open transaction until the next pause.
-    bool m_countsPending = false;
+    // Uses counted while typing, by stored source, until the next pause.
+    struct PendingUse {
+        qint32 uses = 0;
+        qint32 lastUsed = 0;
+    };
+    std::map<QString, PendingUse> m_pendingUses;
+    // The last write of the counts failed for a reason of the file (not a passing lock).
+    bool m_cannotWrite = false;
+    bool m_cannotWriteTold = false;
+    // The file named last could not be opened (its name is kept) and why; the problem told last.
+    QString m_refusal;
+    QString m_refusalTold;
+    QString m_lastError;
 };

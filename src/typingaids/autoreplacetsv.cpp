@@ -19,7 +19,14 @@ QString EscapeField(const QString &text)
         case u'\t': out += QLatin1String("\\t"); break;
         case u'\n': out += QLatin1String("\\n"); break;
         case u'\r': out += QLatin1String("\\r"); break;
-        default: out += c;
+        case 0: out += QLatin1String("\\0"); break;
+        default:
+            // Other control characters (0x14 among them) would be invisible or break the
+            // file for other programs: written as \xHH.
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                out += c;
         }
     }
     return out;
@@ -41,6 +48,21 @@ QString UnescapeField(const QString &text)
         case u'n': out += QLatin1Char('\n'); break;
         case u'r': out += QLatin1Char('\r'); break;
         case u'\\': out += QLatin1Char('\\'); break;
+        case u'0': out += QChar(0); break;
+        case u'x': {
+            const QString digits = text.mid(i + 1, 2);
+            const auto hex = [](QChar d) { return d.isDigit() || (d.toLower() >= u'a' && d.toLower() <= u'f'); };
+            bool ok = digits.size() == 2 && hex(digits.at(0)) && hex(digits.at(1));
+            const uint code = ok ? digits.toUInt(&ok, 16) : 0;
+            if (ok) {
+                out += QChar(char16_t(code));
+                i += 2;
+            } else {
+                out += c;
+                out += next;
+            }
+            break;
+        }
         default: out += c; out += next; break;
         }
     }

@@ -10,6 +10,7 @@
 #include "typingaids/autoreplacesql.h"
 #include "typingaids/autoreplacetsv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -66,6 +67,12 @@ TEditAutoCorrectionsForm::TEditAutoCorrectionsForm(TVylAutoReplaceBase *store, T
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
     m_grid->setWordWrap(false);
+    // The replacement column takes what the view has left, with or without a scroll bar,
+    // so the usage count is always in sight.
+    m_grid->horizontalHeader()->setStretchLastSection(false);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setTabKeyNavigation(false);
     // Out of the Tab order; a click selects a row and the source edit keeps the keyboard.
     m_grid->setFocusPolicy(Qt::NoFocus);
@@ -88,8 +95,8 @@ TEditAutoCorrectionsForm::TEditAutoCorrectionsForm(TVylAutoReplaceBase *store, T
     m_helpBtn = button("HelpBtn");
     // There is no help file for this window yet.
     m_helpBtn->setEnabled(false);
-    m_btnAdd->setEnabled(false);
-    m_btnDelete->setEnabled(false);
+    for (QPushButton *b : {m_btnAdd, m_btnDelete, m_btnImport, m_btnExport})
+        b->setEnabled(false);
     connect(m_btnAdd, &QPushButton::clicked, this, &TEditAutoCorrectionsForm::btnAddClick);
     connect(m_btnDelete, &QPushButton::clicked, this, &TEditAutoCorrectionsForm::btnDeleteClick);
     connect(m_btnImport, &QPushButton::clicked, this, &TEditAutoCorrectionsForm::btnImportClick);
@@ -214,8 +221,8 @@ bool TEditAutoCorrectionsForm::OpeningCheck()
         return true;
     }
     m_model->Clear();
-    m_btnAdd->setEnabled(false);
-    m_btnDelete->setEnabled(false);
+    for (QPushButton *b : {m_btnAdd, m_btnDelete, m_btnImport, m_btnExport})
+        b->setEnabled(false);
     if (!m_noFileMessageShown) {
         m_noFileMessageShown = true;
         ShowMessage(_("Before you can use autoreplacements you first need to set a filename in options!"),
@@ -260,8 +267,7 @@ void TEditAutoCorrectionsForm::SetColumnWidths()
     const double scale = logicalDpiX() / 120.0;
     m_grid->setColumnWidth(0, int(124 * scale));
     m_grid->setColumnWidth(2, int(46 * scale));
-    const int rest = m_grid->viewport()->width() - m_grid->columnWidth(0) - m_grid->columnWidth(2) - 2;
-    m_grid->setColumnWidth(1, std::max(rest, 20));
+    // Column 1 stretches over the rest of the viewport (set up in the constructor).
 }
 
 void TEditAutoCorrectionsForm::UpdatePageSize()
@@ -301,6 +307,9 @@ void TEditAutoCorrectionsForm::RowSelected(int row)
 
 void TEditAutoCorrectionsForm::EditChange()
 {
+    // Import and export need a list as much as Add does.
+    m_btnImport->setEnabled(StoreUsable());
+    m_btnExport->setEnabled(StoreUsable());
     if (!StoreUsable()) {
         m_btnAdd->setEnabled(false);
         m_btnDelete->setEnabled(false);
@@ -410,8 +419,12 @@ void TEditAutoCorrectionsForm::btnDeleteClick()
         return;
     const int row = m_model->FindRow(source, false);
     m_store->Delete(source);
+    // The row that takes the deleted one's place is not loaded into the edits: they keep
+    // what the user typed, so the next Enter cannot change another entry.
+    m_updating = true;
     if (!m_store->Exists(source))
         m_model->RemoveEntry(row);
+    m_updating = false;
     ShowCount();
     EditChange();
     m_edAutoText->setFocus();
@@ -438,12 +451,22 @@ void TEditAutoCorrectionsForm::btnImportClick()
     }
     AutoReplaceTsv::TParsed parsed = AutoReplaceTsv::Parse(file.readAll());
     QList<int> refused;
-    const int added = sql->AddMany(parsed.Entries, &refused);
+    QString failure;
+    const int added = sql->AddMany(parsed.Entries, &refused, &failure);
     for (int index : refused)
         parsed.Refused.append({parsed.EntryLines.at(index), _("the source is in the list already")});
     std::stable_sort(parsed.Refused.begin(), parsed.Refused.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     FillGrid();
+    if (!failure.isEmpty()) {
+        // The list took none of them: say so, and why, rather than blame the lines.
+        ShowMessage(_("No entries were added: the list %1 cannot store them (%2).\nThe list is as it was; "
+                      "import the file again once this is mended.")
+                        .arg(QDir::toNativeSeparators(m_store->FileName()), failure),
+                    _("Autoreplacement"), QMessageBox::Ok, QMessageBox::Warning, this);
+        m_edAutoText->setFocus();
+        return;
+    }
     QString report = _("%1 entries added.").arg(added);
     if (!parsed.Refused.isEmpty()) {
         report += QLatin1Char('\n') + _("%1 lines refused:").arg(parsed.Refused.size());

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TSpecialCharsForm::TSpecialCharsForm(QWidget *parent) : TVylDialog(parent)
 {
@@ -30,6 +34,8 @@ TSpecialCharsForm::TSpecialCharsForm(QWidget *parent) : TVylDialog(parent)
     m_filter = new QComboBox(this);
     m_filter->setObjectName(QStringLiteral("cbFilter"));
     m_filter->setMaxVisibleItems(15);
+    m_filter->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_filter->setMinimumContentsLength(24);
     m_map = new TCharMap(this);
     m_preview = new QLabel(this);
     m_preview->setObjectName(QStringLiteral("Preview"));
@@ -42,10 +48,14 @@ TSpecialCharsForm::TSpecialCharsForm(QWidget *parent) : TVylDialog(parent)
     m_codePoint->setObjectName(QStringLiteral("lblCodePoint"));
     m_codePoint->setAlignment(Qt::AlignCenter);
     m_codePoint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long block name wraps instead of widening the window.
+    m_codePoint->setWordWrap(true);
+    m_codePoint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_charName = new QLabel(this);
     m_charName->setObjectName(QStringLiteral("lblCharName"));
     m_charName->setAlignment(Qt::AlignCenter);
     m_charName->setWordWrap(true);
+    m_charName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_keyCode = new QLabel(this);
     m_keyCode->setObjectName(QStringLiteral("lblKeyCode"));
     m_keyCode->setAlignment(Qt::AlignRight);
@@ -99,8 +109,9 @@ TSpecialCharsForm::TSpecialCharsForm(QWidget *parent) : TVylDialog(parent)
     layout->addWidget(m_keyCode);
     layout->addLayout(buttons);
 
-    connect(m_fontCombo, &QFontComboBox::currentFontChanged, this,
-            [this](const QFont &font) { SetMapFont(font.family()); });
+    // A font chosen from the list; a name typed in the box counts at Enter (not at each
+    // letter, while the box completes it).
+    connect(m_fontCombo, &QComboBox::activated, this, [this] { SetMapFont(m_fontCombo->currentText()); });
     connect(m_filter, &QComboBox::activated, this, &TSpecialCharsForm::cbFilterChange);
     connect(m_map, &TCharMap::CurrentCharChanged, this, &TSpecialCharsForm::CharMapSelect);
     connect(m_map, &TCharMap::Activated, this, [this] { InsertCurrent(); });
@@ -109,8 +120,12 @@ TSpecialCharsForm::TSpecialCharsForm(QWidget *parent) : TVylDialog(parent)
     debounce->setSingleShot(true);
     debounce->setInterval(250);
     connect(debounce, &QTimer::timeout, this, [this] { Search(m_search->text()); });
-    // Enter in the search box searches at once; it does not insert.
+    // Enter in the search box searches when the text changed, and inserts what it found;
+    // Enter in the font box takes the font typed and inserts nothing.
     m_search->installEventFilter(this);
+    m_fontCombo->installEventFilter(this);
+    if (m_fontCombo->lineEdit())
+        m_fontCombo->lineEdit()->installEventFilter(this);
     connect(m_search, &QLineEdit::textEdited, this, [debounce] { debounce->start(); });
     connect(this, &TSpecialCharsForm::SearchNow, debounce, &QTimer::stop);
     connect(m_results, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -166,14 +181,35 @@ void TSpecialCharsForm::FillFilter()
 
 void TSpecialCharsForm::SetMapFont(const QString &family)
 {
-    if (family.isEmpty())
+    // Only a font that exists: another name would go into the text's font table and show
+    // in some other font.
+    const QStringList families = QFontDatabase::families();
+    const auto known = std::find_if(families.begin(), families.end(), [&family](const QString &f) {
+        return f.compare(family.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+    if (family.trimmed().isEmpty() || known == families.end()) {
+        // The map keeps its font, by the name of the font really drawn (not an alias).
+        const QString drawn = QFontInfo(m_map->MapFont()).family();
+        if (drawn.compare(m_map->MapFont().family(), Qt::CaseInsensitive) != 0 &&
+            families.contains(drawn, Qt::CaseInsensitive)) {
+            SetMapFont(drawn);
+            return;
+        }
+        const QSignalBlocker block(m_fontCombo);
+        m_fontCombo->setCurrentFont(m_map->MapFont());
+        m_fontCombo->setEditText(m_map->MapFont().family());
         return;
+    }
+    if (known->compare(m_map->MapFont().family()) == 0 && m_fontCombo->currentText() == *known)
+        return;
+    const QString name = *known;
     QFont font = m_map->MapFont();
-    font.setFamily(family);
+    font.setFamily(name);
     m_map->SetMapFont(font);
     {
         const QSignalBlocker block(m_fontCombo);
-        m_fontCombo->setCurrentFont(QFont(family));
+        m_fontCombo->setCurrentFont(QFont(name));
+        m_fontCombo->setEditText(name);
     }
     QFont big = font;
     big.setPixelSize(font.pixelSize() * 4);
@@ -216,6 +252,7 @@ void TSpecialCharsForm::Search(const QString &query)
         item->setData(Qt::UserRole, uint(c));
         item->setToolTip(UnicodeChars::CodePointText(c));
     }
+    m_searched = query;
     if (m_results->count() > 0) {
         m_results->setCurrentRow(0);
         m_map->SetCurrentChar(m_results->item(0)->data(Qt::UserRole).toUInt());
@@ -235,13 +272,24 @@ void TSpecialCharsForm::InsertCurrent()
 
 bool TSpecialCharsForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_search && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            emit SearchNow();
+    if (event->type() != QEvent::KeyPress)
+        return TVylDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return TVylDialog::eventFilter(watched, event);
+    if (watched == m_search) {
+        // Insert is the default button: Enter inserts the character found (searching
+        // first when the text changed since the last search).
+        emit SearchNow();
+        if (m_search->text() != m_searched)
             Search(m_search->text());
-            return true;
-        }
+        if (m_results->count() > 0)
+            InsertCurrent();
+        return true;
+    }
+    if (watched == m_fontCombo || watched == m_fontCombo->lineEdit()) {
+        SetMapFont(m_fontCombo->currentText());
+        return true;
     }
     return TVylDialog::eventFilter(watched, event);
 }

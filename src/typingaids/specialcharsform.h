@@ -67,4 +67,6 @@ private:
     QCheckBox *m_alwaysOnTop = nullptr;
     QPushButton *m_insert = nullptr;
     QPushButton *m_close = nullptr;
+    // The text the results were found for.
+    QString m_searched;
 };

@@ -1,6 +1,9 @@
 #include "workspace/autoreplacecommands.h"
 
 #include "common/actionmanager.h"
+#include "common/messagebox.h"
+#include "common/notice.h"
+#include "common/translator.h"
 #include "editor/richedit.h"
 #include "typingaids/autocorrectrules.h"
 #include "typingaids/autoreplacesql.h"
@@ -10,6 +13,7 @@
 #include "workspace/workspaceflags.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -52,6 +56,17 @@ char16_t TypedCharacter(const QKeyEvent *event)
     return text.size() == 1 ? text.at(0).unicode() : 0;
 }
 
+// A replacement as it goes into the text: control characters other than Tab and line
+// breaks (NUL, 0x14 from older lists) have no place in a text and no form in the saved
+// file, so they are left out, and the screen shows what the file will hold.
+QString TypedForm(QString replacement)
+{
+    replacement.removeIf([](QChar c) {
+        return (c.unicode() < 0x20 && c != QLatin1Char('\t') && c != QLatin1Char('\n')) || c.unicode() == 0x7f;
+    });
+    return replacement;
+}
+
 } // namespace
 
 TSettingsManager::StoreFactory &TAutoReplaceCommands::StoreFactory()
@@ -59,7 +74,15 @@ TSettingsManager::StoreFactory &TAutoReplaceCommands::StoreFactory()
     static TSettingsManager::StoreFactory factory = []() -> std::unique_ptr<AutoReplaceStoreHandle> {
         if (sqlite3_initialize() != SQLITE_OK)
             return nullptr;
-        return std::make_unique<TVylAutoReplaceSql>();
+        auto store = std::make_unique<TVylAutoReplaceSql>();
+        store->SetProblemHandler([](const QString &text, bool duringTyping) {
+            // Found while typing: told beside the window, so that no key goes to the message.
+            if (duringTyping)
+                ShowNotice(text, _("Autoreplacement"), QMessageBox::Warning, QApplication::activeWindow());
+            else
+                ShowMessage(text, _("Autoreplacement"), QMessageBox::Ok, QMessageBox::Warning);
+        });
+        return store;
     };
     return factory;
 }
@@ -83,8 +106,12 @@ TAutoReplaceCommands::TAutoReplaceCommands(TVylRichEdit &editor, TSettingsManage
     m_checkpointTimer.setSingleShot(true);
     m_checkpointTimer.setInterval(3000);
     connect(&m_checkpointTimer, &QTimer::timeout, this, [this] {
-        if (TVylAutoReplaceBase *store = Store())
+        if (TVylAutoReplaceBase *store = Store()) {
             store->Checkpoint();
+            // Refused or held by another program: tried again at the next pause.
+            if (store->HasPendingWrites())
+                m_checkpointTimer.start();
+        }
     });
 }
 
@@ -173,11 +200,12 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
     if (m_settings.AutoReplace()) {
         if (TVylAutoReplaceBase *store = Store()) {
             word = WordBefore(e);
-            const QString replacement = word.isEmpty() ? QString() : store->Lookup(word, true);
-            if (!replacement.isEmpty()) {
+            const QString replacement = TypedForm(word.isEmpty() ? QString() : store->Lookup(word, true));
+            if (!replacement.isEmpty())
                 RewriteWord(e, int(word.size()), replacement, saved);
+            // The counts wait for the pause in the typing.
+            if (store->HasPendingWrites())
                 m_checkpointTimer.start();
-            }
         }
     }
     if (m_rewroteThisKey) {

@@ -24,6 +24,7 @@
 #include "settings/settingsmanager.h"
 #include "common/appinfo.h"
 #include "common/messagebox.h"
+#include "common/notice.h"
 #include "typingaids/scrolllock.h"
 #include "workspace/autoreplacecommands.h"
 #include "common/actionmanager.h"
@@ -240,6 +241,15 @@ void TMainForm::CreateControllers()
     m_actions = new TActionManager(this);
     m_texts = new TextDocuments(m_editor, *m_settings, *m_recentFiles, *this, this, this);
     m_recovery = new RecoveryKeeper(m_editor->document(), *m_texts, this, this);
+    // Told once, without taking the keyboard: the typing goes on meanwhile.
+    connect(m_recovery, &RecoveryKeeper::CopyFailed, this, [this](const QString &reason) {
+        statusBar()->showMessage(_("The recovery copy of the text cannot be written: %1").arg(reason));
+        ShowNotice(_("The recovery copy of the text cannot be written:\n%1\n\nUntil this is mended your typing is "
+                     "not protected against a crash or a power cut. The copy is tried again at each pause in the "
+                     "typing; saving the text protects it too.")
+                       .arg(reason),
+                   _("Recovery copy"), QMessageBox::Warning, this);
+    });
     for (QAction *action : {m_texts->FileNewActn(), m_texts->FileOpenActn(), m_texts->ImportFileActn(),
                             m_texts->FileSaveActn(), m_texts->FileSaveAsActn(), m_texts->ExportFileActn(),
                             m_texts->FileCloseTextFileActn(), m_texts->actToggleReadOnly()})
@@ -864,7 +874,9 @@ void TMainForm::WriteStoredProperties()
     StoredProperties::WriteFont(*m_storage, DefaultFontSection, m_defaultFont);
     StoredProperties::WriteColor(*m_storage, EditorPaneColorKey, m_leftPanel->palette().color(QPalette::Window));
     StoredProperties::WriteColor(*m_storage, ImgViewColorKey, m_imgView->Color());
-    m_storage->writeInteger(ReadOnlyKey, m_editor->isReadOnly() ? 1 : 0);
+    // The user's own read-only choice; a text read-only because another window has it
+    // opens as ever once that window is gone.
+    m_storage->writeInteger(ReadOnlyKey, m_editor->isReadOnly() && !m_texts->IsOpenElsewhere() ? 1 : 0);
 }
 
 void TMainForm::showEvent(QShowEvent *event)
@@ -938,7 +950,8 @@ void TMainForm::FormShow()
 
     // 11. The formatting controls, the stored read-only state and the paste commands.
     UpdateFormattingControls();
-    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false) || m_texts->IsUnwritable());
+    m_texts->SetReadOnly(ReadStoredFlag(*m_storage, ReadOnlyKey, false) || m_texts->IsUnwritable() ||
+                          m_texts->IsOpenElsewhere());
     m_editCommands->UpdatePasteCommands();
 
     // 12.

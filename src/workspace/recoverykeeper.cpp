@@ -17,10 +17,11 @@
 
 namespace {
 
-RecoveryRecord RecordOf(const QString &documentPath, QByteArray rtf)
+RecoveryRecord RecordOf(const QString &documentPath, const DocumentVersion &basis, QByteArray rtf)
 {
     RecoveryRecord record;
     record.documentPath = documentPath;
+    record.basis = basis;
     record.savedAt = QDateTime::currentDateTimeUtc();
     record.pid = ::getpid();
     record.rtf = std::move(rtf);
@@ -51,8 +52,10 @@ RecoveryKeeper::RecoveryKeeper(QTextDocument *document, TextDocuments &texts, QW
     connect(m_document, &QTextDocument::contentsChanged, this, &RecoveryKeeper::Changed);
     // Saved, or replaced by another text: the copy has done its work.
     connect(m_document, &QTextDocument::modificationChanged, this, [this](bool modified) {
-        if (!modified)
+        if (!modified) {
             ForgetCurrent();
+            ForgetBasis();
+        }
     });
     connect(&m_texts, &TextDocuments::CurrentFileChanged, this, &RecoveryKeeper::CurrentFileChanged);
 }
@@ -92,11 +95,44 @@ void RecoveryKeeper::WriteInBackground()
     QByteArray rtf = RtfWriter().toRtf(m_document);
     const QString documentPath = m_texts.IsNew() ? QString() : m_texts.FileName();
     m_worker.start([this, rtf = std::move(rtf), file, documentPath] {
-        const RecoveryRecord record = RecordOf(documentPath, rtf);
-        const bool ok = Recovery::Write(file, record);
-        QMetaObject::invokeMethod(this, [this, file, ok] { emit Written(ok ? file : QString()); },
+        const RecoveryRecord record = RecordOf(documentPath, BasisFor(documentPath), rtf);
+        QString error;
+        const bool ok = Recovery::Write(file, record, &error);
+        QMetaObject::invokeMethod(this, [this, file, ok, error] { AfterWrite(file, ok, error); },
                                   Qt::QueuedConnection);
     });
+}
+
+void RecoveryKeeper::AfterWrite(const QString &file, bool ok, const QString &error)
+{
+    emit Written(ok ? file : QString());
+    if (ok) {
+        m_failureTold = false;
+        return;
+    }
+    if (!m_failureTold) {
+        m_failureTold = true;
+        emit CopyFailed(error);
+    }
+    // Tried again at the next pause, typed or not.
+    if (!m_finished && m_document->isModified())
+        m_pause.start();
+}
+
+DocumentVersion RecoveryKeeper::BasisFor(const QString &documentPath)
+{
+    if (!m_haveBasis || m_basisPath != documentPath) {
+        m_basis = Recovery::VersionOf(documentPath);
+        m_basisPath = documentPath;
+        m_haveBasis = true;
+    }
+    return m_basis;
+}
+
+void RecoveryKeeper::ForgetBasis()
+{
+    // In the worker's order: a write queued before the save or load keeps the old one.
+    m_worker.start([this] { m_haveBasis = false; });
 }
 
 bool RecoveryKeeper::WriteNow()
@@ -111,7 +147,8 @@ bool RecoveryKeeper::WriteNow()
         QFile::remove(m_written);
     m_written = file;
     const QString documentPath = m_texts.IsNew() ? QString() : m_texts.FileName();
-    const bool ok = Recovery::Write(file, RecordOf(documentPath, RtfWriter().toRtf(m_document)));
+    const bool ok =
+        Recovery::Write(file, RecordOf(documentPath, BasisFor(documentPath), RtfWriter().toRtf(m_document)));
     emit Written(ok ? file : QString());
     return ok;
 }
@@ -132,6 +169,7 @@ void RecoveryKeeper::ForgetCurrent()
 
 void RecoveryKeeper::CurrentFileChanged()
 {
+    ForgetBasis();
     // A text under a new name (save as) keeps its copy under the new name.
     if (m_written.isEmpty() || m_written == CurrentFile())
         return;
@@ -165,21 +203,54 @@ bool RecoveryKeeper::OfferRecovery()
         const QString file = info.absoluteFilePath();
         if (file == m_written)
             continue;
-        const std::optional<RecoveryRecord> record = Recovery::Read(file);
-        // A file that cannot be read is left alone: it may hold the only copy.
-        if (!record || WrittenByAnotherRunningCopy(*record))
-            continue;
-        const QFileInfo document(record->documentPath);
-        if (!record->documentPath.isEmpty() && document.exists() && document.lastModified() >= record->savedAt) {
-            // Saved after the copy was made: nothing to recover.
-            QFile::remove(file);
+        QString error;
+        bool damaged = false;
+        const std::optional<RecoveryRecord> record = Recovery::Read(file, &error, &damaged);
+        if (!record) {
+            // A damaged copy is never restored (it would put a broken text under the
+            // document's name); it goes aside for inspection. A file that cannot be
+            // read at all is left alone: it may hold the only copy.
+            if (damaged) {
+                const QString aside = Recovery::SetAside(file);
+                ShowMessage(_("A recovery copy is damaged and cannot be restored:\n%1\n\nIt was kept as %2 for "
+                              "inspection.")
+                                .arg(error, QDir::toNativeSeparators(aside.isEmpty() ? file : aside)),
+                            _("Recover unsaved changes"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
+            }
             continue;
         }
-        const QString name = record->documentPath.isEmpty() ? _("a new text")
-                                                             : QDir::toNativeSeparators(record->documentPath);
+        if (WrittenByAnotherRunningCopy(*record))
+            continue;
+        const QString &documentPath = record->documentPath;
+        const DocumentVersion now = Recovery::VersionOf(documentPath);
+        if (now.Known() && now.size == record->rtf.size()) {
+            // The document holds exactly this text (saved right after the copy): nothing to recover.
+            QFile document(documentPath);
+            if (document.open(QIODevice::ReadOnly) && document.readAll() == record->rtf) {
+                QFile::remove(file);
+                continue;
+            }
+        }
+        const QString name = documentPath.isEmpty() ? _("a new text") : QDir::toNativeSeparators(documentPath);
         const QString time = QLocale().toString(record->savedAt.toLocalTime(), QLocale::ShortFormat);
+        QString note;
+        if (!documentPath.isEmpty()) {
+            const QFileInfo document(documentPath);
+            // Without a recorded version (older copies) only the time can tell.
+            const bool changed = record->basis.Known() ? !record->basis.SameContent(now)
+                                                       : document.lastModified() >= record->savedAt;
+            if (!document.exists())
+                note = _("The document no longer exists; Yes restores the text under its name.");
+            else if (changed)
+                note = _("The document was changed after the text of this copy was taken from it (last changed %1). "
+                         "Yes shows the copy in its place; the document is only overwritten when you save.")
+                           .arg(QLocale().toString(document.lastModified(), QLocale::ShortFormat));
+        }
+        QString question = _("Recover unsaved changes to %1 from %2?").arg(name, time);
+        if (!note.isEmpty())
+            question += QStringLiteral("\n\n") + note;
         const QMessageBox::StandardButton answer = ShowMessage(
-            _("Recover unsaved changes to %1 from %2?").arg(name, time) + QStringLiteral("\n\n") +
+            question + QStringLiteral("\n\n") +
                 _("Yes restores the text, Discard deletes the copy, No keeps it for later."),
             _("Recover unsaved changes"), QMessageBox::Yes | QMessageBox::Discard | QMessageBox::No,
             QMessageBox::Question, m_dialogParent);
@@ -189,7 +260,15 @@ bool RecoveryKeeper::OfferRecovery()
         }
         if (answer != QMessageBox::Yes || !m_texts.SaveQuestion())
             continue;
-        m_texts.RestoreRecoveredText(record->documentPath, record->rtf);
+        m_texts.RestoreRecoveredText(documentPath, record->rtf);
+        // The restored text keeps the version it came from, so a later copy still
+        // tells when the document changed since.
+        WaitForWriter();
+        if (record->basis.Known()) {
+            m_basis = record->basis;
+            m_basisPath = documentPath;
+            m_haveBasis = true;
+        }
         // The restored text is written at once under this run's name for it;
         // the old copy goes only once the new one is on the disk.
         if (WriteNow() && m_written != file)

@@ -5,7 +5,13 @@
 // every half minute while typing goes on, on a worker thread (the text is
 // copied on this thread, encoded and written on the worker). It goes when the
 // text is saved or deliberately discarded. At start the window asks it to offer
-// the copies left by an earlier run that are newer than their documents.
+// the copies left by an earlier run; none is ever deleted without asking, unless
+// its document holds exactly its text. Each copy records the version of the
+// document the text came from, so the question can say when the document changed
+// since. A copy that cannot be written is told once and tried again at the next
+// pause; a damaged one is kept aside, never restored.
+#include "editor/recoveryfile.h"
+
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
@@ -44,6 +50,9 @@ public:
 signals:
     // After a copy reached the disk (file) or failed (file empty).
     void Written(const QString &file);
+    // The first copy that could not be written after one that could (or since the
+    // start): the typing is not protected until a later one is written.
+    void CopyFailed(const QString &reason);
 
 private:
     void Changed();
@@ -51,6 +60,11 @@ private:
     void Remove(const QString &file);
     void ForgetCurrent();
     void CurrentFileChanged();
+    void AfterWrite(const QString &file, bool ok, const QString &error);
+    // The document's version the text came from (worker thread, or this one when
+    // the worker is idle): taken from the disk at the first copy after a load or save.
+    DocumentVersion BasisFor(const QString &documentPath);
+    void ForgetBasis();
 
     QTextDocument *m_document;
     TextDocuments &m_texts;
@@ -63,4 +77,8 @@ private:
     // The file the last copy went to (or is going to); empty when there is none.
     QString m_written;
     bool m_finished = false;
+    bool m_failureTold = false;
+    bool m_haveBasis = false;
+    QString m_basisPath;
+    DocumentVersion m_basis;
 };

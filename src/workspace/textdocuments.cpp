@@ -6,6 +6,7 @@
 #include "editor/richedit.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
+#include "editor/textlock.h"
 #include "common/actionmanager.h"
 #include "common/translator.h"
 #include "settings/inistorage.h"
@@ -294,6 +295,13 @@ void TextDocuments::SetCurrent(const QString &path, bool isNew)
 {
     m_settings.SetLastEditFile(path);
     m_isNew = isNew;
+    // The lock follows the text's name; whether another window has it is asked at opening.
+    if (!m_lock)
+        m_lock = std::make_unique<TextLock>();
+    if (isNew)
+        m_lock->Release();
+    else
+        m_lock->Take(path);
     emit CurrentFileChanged(path);
 }
 
@@ -444,6 +452,17 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
         else
             AddRecent(path);
         m_editor->document()->setModified(false);
+        // Open in another window of the program: read-only here, unless the user insists.
+        m_openElsewhere = false;
+        if (qint64 owner = 0; !m_isNew && !m_lock->Take(path, &owner)) {
+            m_openElsewhere =
+                ShowMessage(FormatS(_("%s is open in another Quillora window (process %s).\nWhen both windows save "
+                                      "it, each overwrites the other's changes.\n\nOpen it read-only here? No "
+                                      "opens it for editing all the same."),
+                                    {NativePath(path), QString::number(owner)}),
+                            _("Text open in another window"), QMessageBox::Yes | QMessageBox::No,
+                            QMessageBox::Question, m_dialogParent) != QMessageBox::No;
+        }
         // A file that may be read but not written opens read-only, and says why.
         m_unwritable = !m_isNew && CheckFileUse(path, &why) == FileUse::NotWritable;
         if (m_unwritable)
@@ -453,7 +472,7 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
                         _("Read-only text"), QMessageBox::Ok, QMessageBox::Information, m_dialogParent);
     }
 
-    SetReadOnly(m_unwritable);
+    SetReadOnly(m_unwritable || m_openElsewhere);
     m_host.UpdateRedoCommand();
     m_host.UpdateTitle();
     if (!restoreCaret && m_settings.RememberTextZoom())
@@ -465,6 +484,7 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
 void TextDocuments::NewText(const QString &namedPath)
 {
     m_unwritable = false;
+    m_openElsewhere = false;
     QTextDocument *document = m_editor->document();
     document->setUndoRedoEnabled(false);
     m_editor->clear();
@@ -489,6 +509,7 @@ void TextDocuments::RestoreRecoveredText(const QString &documentPath, const QByt
     RtfReader().read(rtf, document);
     document->setUndoRedoEnabled(true);
     m_unwritable = false;
+    m_openElsewhere = false;
     if (documentPath.isEmpty())
         SetCurrent(NewName(), true);
     else
@@ -682,7 +703,7 @@ void TextDocuments::OpenTextFromDialog(const QString &path, bool readOnly)
         return;
     OpenText(path, false, false, true);
     CheckPairing();
-    SetReadOnly(readOnly || m_unwritable);
+    SetReadOnly(readOnly || m_unwritable || m_openElsewhere);
     m_host.UpdateFormattingControls();
 }
 

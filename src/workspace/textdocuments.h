@@ -14,6 +14,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <memory>
+
 class QAction;
 class QMenu;
 class QWidget;
@@ -22,6 +24,8 @@ class TSettingsManager;
 class TVylRichEdit;
 
 // What the text documents need of the main window.
+class TextLock;
+
 class TextDocumentsHost {
 public:
     virtual ~TextDocumentsHost() = default;
@@ -98,6 +102,8 @@ public:
     void SetReadOnly(bool readOnly);
     // The current text's file may be read but not written (it was opened read-only).
     bool IsUnwritable() const { return m_unwritable; }
+    // Open in another window of the program, and read-only here by the user's choice.
+    bool IsOpenElsewhere() const { return m_openElsewhere; }
 
     // The name save-as proposes for the current text (file name only for a new text).
     QString ProposedSaveName() const;
@@ -148,6 +154,10 @@ private:
     bool m_isNew = true;
     // The current text's file may be read but not written (opened read-only).
     bool m_unwritable = false;
+    // The text is open in another window of the program, and the user chose read-only here.
+    bool m_openElsewhere = false;
+    // Tells other windows of the program that the current text is open here.
+    std::unique_ptr<TextLock> m_lock;
     QString m_lastDialogFolder;
     QString m_importFolder;
     QString m_exportFolder;

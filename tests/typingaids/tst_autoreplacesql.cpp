@@ -12,9 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <sqlite3.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -67,10 +71,34 @@ int ReversedCollation(void *, int na, const void *a, int nb, const void *b)
                                                QByteArrayView(static_cast<const char *>(b), nb));
 }
 
+// Sets or clears a file's immutable flag (nothing may write it, not even the superuser);
+// false where the file system or the user cannot.
+bool SetImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// What the store told the user, in order.
+QStringList *g_problems = nullptr;
+
 std::unique_ptr<TVylAutoReplaceSql> MakeStore(const QString &fileName = QString())
 {
     auto store = std::make_unique<TVylAutoReplaceSql>();
     store->SetToday([] { return Today; });
+    store->SetProblemHandler([](const QString &text, bool duringTyping) {
+        if (g_problems)
+            g_problems->append((duringTyping ? QStringLiteral("typing: ") : QStringLiteral("opening: ")) + text);
+    });
     if (!fileName.isEmpty())
         store->SetFileName(fileName);
     return store;
@@ -110,6 +138,12 @@ private slots:
     void brokenFiles();
     void readOnlyFile();
     void lockedFile();
+    void refusedListIsToldAndOpensOnceMended_data();
+    void refusedListIsToldAndOpensOnceMended();
+    void unwritableListSuppressesReplacementsAndIsToldOnce();
+    void twoWindowsOnOneListBothReplaceAndCount();
+    void importThatCannotBeStoredSaysWhy();
+    void listOnAReadOnlyMediumIsTold();
     void ansiNoCaseCompare_data();
     void ansiNoCaseCompare();
 };
@@ -415,6 +449,9 @@ void TestAutoReplaceSql::brokenFiles()
     }
     const QByteArray before = TestEnv::ReadFile(path);
     TSoundRecorder sounds;
+    QStringList problems;
+    g_problems = &problems;
+    const auto forget = qScopeGuard([] { g_problems = nullptr; });
     auto store = MakeStore();
     store->SetActive(true);
     store->SetFileName(path);
@@ -429,10 +466,10 @@ void TestAutoReplaceSql::brokenFiles()
         store->Add("teh", "the");
         QCOMPARE(sounds.Count("beep"), 1);
     } else {
-        // Refused by the version check: the name is dropped with a beep.
-        QCOMPARE(store->FileName(), QString());
+        // Refused: not used, but its name stays so that the user can mend the file.
+        QCOMPARE(store->FileName(), path);
         QVERIFY(!store->Active());
-        QCOMPARE(sounds.Count("beep"), 1);
+        QVERIFY(!store->RefusalReason().isEmpty());
     }
     if (kind == "text")
         QCOMPARE(TestEnv::ReadFile(path), before);
@@ -466,21 +503,205 @@ void TestAutoReplaceSql::lockedFile()
     auto store = MakeStore(path);
     store->Add("teh", "the");
     {
-        // Another program holds the file for writing: the use cannot be counted, so the
-        // word stays as typed, and adding fails; each failed write beeps.
+        // Another program holds the file for writing. The replacement does not wait for it:
+        // the use is counted in memory and written once the lock is gone. Adding fails
+        // with a beep.
         TRawDb other(path);
         QVERIFY(other.Exec("BEGIN EXCLUSIVE"));
-        QCOMPARE(store->Lookup("teh", true), QString());
-        QCOMPARE(sounds.Count("beep"), 1);
+        QCOMPARE(store->Lookup("teh", true), "the");
+        store->Checkpoint();
+        QVERIFY(store->HasPendingWrites());
+        QCOMPARE(sounds.Count("beep"), 0);
         store->Add("abt", "about");
-        QCOMPARE(sounds.Count("beep"), 2);
+        QCOMPARE(sounds.Count("beep"), 1);
         QVERIFY(!store->Exists("abt"));
         other.Exec("ROLLBACK");
     }
-    // Once the lock is gone, everything works again.
+    // Once the lock is gone, everything works again and the count is there.
+    store->Checkpoint();
+    QVERIFY(!store->HasPendingWrites());
+    QCOMPARE(TRawDb(path).Rows("select usage_count from AutoReplace where source='teh'"), QStringList("1"));
     QCOMPARE(store->Lookup("teh", true), "the");
     store->Add("abt", "about");
     QCOMPARE(store->EntryCount(), 2);
+}
+
+// A list that cannot be used is told once, naming the file and why, keeps its name and
+// is used as soon as it is named again after the user mended it.
+void TestAutoReplaceSql::refusedListIsToldAndOpensOnceMended_data()
+{
+    QTest::addColumn<QByteArray>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << QByteArray("text") << "file is not a database";
+    QTest::newRow("empty file") << QByteArray("empty") << "it holds no replacement list";
+    QTest::newRow("damaged") << QByteArray("damaged") << "malformed";
+    QTest::newRow("locked by another program") << QByteArray("locked") << "locked";
+}
+
+void TestAutoReplaceSql::refusedListIsToldAndOpensOnceMended()
+{
+    QFETCH(QByteArray, kind);
+    QFETCH(QString, reason);
+    const QString folder = TestEnv::FreshFolder();
+    const QString path = folder + "/words.qad";
+    // A good list of 2003 entries, in the rollback journal a hand-made list has.
+    const QString good = folder + "/good.qad";
+    {
+        auto maker = MakeStore(good);
+        QList<std::pair<QString, QString>> entries{{QStringLiteral("teh"), QStringLiteral("the")}};
+        for (int i = 0; i < 2002; ++i)
+            entries.append({QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("word number %1").arg(i)});
+        QCOMPARE(maker->AddMany(entries), 2003);
+    }
+    QVERIFY(TRawDb(good).Exec("PRAGMA journal_mode=DELETE"));
+    const QByteArray goodBytes = TestEnv::ReadFile(good);
+    std::unique_ptr<TRawDb> locker;
+    if (kind == "text") {
+        TestEnv::WriteFile(path, QByteArray("This is not a database at all, just some text.\n").repeated(50));
+    } else if (kind == "empty") {
+        TestEnv::WriteFile(path, QByteArray());
+    } else if (kind == "damaged") {
+        // Pages in the middle overwritten, as a bad sector or a broken copy leaves them.
+        QByteArray bytes = goodBytes;
+        QVERIFY(bytes.size() > 8 * 4096);
+        for (int i = 3 * 4096; i < 6 * 4096; ++i)
+            bytes[i] = char(0x5a);
+        TestEnv::WriteFile(path, bytes);
+    } else {
+        TestEnv::WriteFile(path, goodBytes);
+        locker = std::make_unique<TRawDb>(path);
+        QVERIFY(locker->Exec("BEGIN EXCLUSIVE"));
+        QVERIFY(locker->Exec("update AutoReplace set usage_count=1"));
+    }
+    QStringList problems;
+    g_problems = &problems;
+    const auto forget = qScopeGuard([] { g_problems = nullptr; });
+    auto store = MakeStore();
+    store->SetActive(true);
+    store->SetFileName(path);
+    QVERIFY(!store->Active());
+    QCOMPARE(store->FileName(), path);
+    QCOMPARE(store->Lookup("teh", true), QString());
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].startsWith("opening: ") && problems[0].contains(path) && problems[0].contains(reason),
+             qPrintable(problems[0]));
+    // The settings keep the name (no write-back of an empty one).
+    {
+        const QString ini = folder + "/Quillora.ini";
+        TestEnv::WriteFile(ini, QStringLiteral("[TMainForm]\nAutoReplace=1\nAutoReplaceFile=%1\n").arg(path).toUtf8());
+        IniStorage storage(ini);
+        QVERIFY(storage.load());
+        TSettingsManager settings(storage, nullptr, nullptr, [] { return std::make_unique<TVylAutoReplaceSql>(); });
+        settings.LoadGlobalSettings();
+        QCOMPARE(settings.AutoReplaceFile(), path);
+    }
+    // Named again unchanged: tried again, not told again.
+    store->SetFileName(path);
+    QVERIFY(!store->Active());
+    QCOMPARE(problems.size(), 1);
+
+    // Mended: the next time it is named it opens, with all its entries.
+    locker.reset();
+    TestEnv::WriteFile(path, goodBytes);
+    QFile::remove(path + "-wal");
+    QFile::remove(path + "-shm");
+    store->SetFileName(path);
+    QVERIFY(store->Active());
+    QVERIFY(store->RefusalReason().isEmpty());
+    QCOMPARE(store->EntryCount(), 2003);
+    QCOMPARE(store->Lookup("teh", true), "the");
+    QCOMPARE(problems.size(), 1);
+}
+
+// A list that refuses the counts (made immutable while the program runs): told once,
+// while typing; from then on no replacement is made (its use could not be counted), each
+// with a beep; the counts are tried again at each pause and written once the file can be.
+void TestAutoReplaceSql::unwritableListSuppressesReplacementsAndIsToldOnce()
+{
+    const QString path = TestEnv::FreshFolder() + "/words.qad";
+    QStringList problems;
+    g_problems = &problems;
+    const auto forget = qScopeGuard([] { g_problems = nullptr; });
+    auto store = MakeStore(path);
+    store->SetActive(true);
+    store->Add("teh", "the");
+    if (!SetImmutable(path, true))
+        QSKIP("the immutable flag cannot be set here (needs root on ext4 or the like)");
+    const auto mutableAgain = qScopeGuard([&] { SetImmutable(path, false); });
+    TSoundRecorder sounds;
+    QCOMPARE(store->Lookup("teh", true), "the");
+    store->Checkpoint();
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].startsWith("typing: ") && problems[0].contains(path), qPrintable(problems[0]));
+    QCOMPARE(sounds.Count("beep"), 1);
+    QVERIFY(store->HasPendingWrites());
+    // Suppressed, with a beep each; told no more.
+    QCOMPARE(store->Lookup("teh", true), QString());
+    QCOMPARE(store->Lookup("teh", true), QString());
+    QCOMPARE(sounds.Count("beep"), 3);
+    store->Checkpoint();
+    QCOMPARE(problems.size(), 1);
+
+    QVERIFY(SetImmutable(path, false));
+    store->Checkpoint();
+    QVERIFY(!store->HasPendingWrites());
+    QCOMPARE(store->Lookup("teh", true), "the");
+    store->Checkpoint();
+    store.reset();
+    QCOMPARE(TRawDb(path).Rows("select usage_count from AutoReplace where source='teh'"), QStringList("2"));
+    QCOMPARE(problems.size(), 1);
+}
+
+// Two windows on one list: neither holds its lock while the user types, so both replace
+// every word, and both windows' uses are counted.
+void TestAutoReplaceSql::twoWindowsOnOneListBothReplaceAndCount()
+{
+    const QString path = TestEnv::FreshFolder() + "/words.qad";
+    auto first = MakeStore(path);
+    first->SetActive(true);
+    first->Add("teh", "the");
+    auto second = MakeStore(path);
+    second->SetActive(true);
+    TSoundRecorder sounds;
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(first->Lookup("teh", true), "the");
+        QCOMPARE(second->Lookup("teh", true), "the");
+    }
+    // And the other program can write meanwhile.
+    second->Add("abt", "about");
+    QVERIFY(first->Exists("abt"));
+    first->Checkpoint();
+    second->Checkpoint();
+    QCOMPARE(sounds.Count("beep"), 0);
+    QCOMPARE(TRawDb(path).Rows("select usage_count from AutoReplace where source='teh'"), QStringList("20"));
+}
+
+// An import that the list cannot take stores nothing and says why, instead of counting
+// entries it did not keep or blaming the entries.
+void TestAutoReplaceSql::importThatCannotBeStoredSaysWhy()
+{
+    const QString path = TestEnv::FreshFolder() + "/words.qad";
+    auto store = MakeStore(path);
+    store->Add("b", "be");
+    QList<std::pair<QString, QString>> entries;
+    for (int i = 0; i < 301; ++i)
+        entries.append({QStringLiteral("s%1").arg(i), QStringLiteral("replacement %1").arg(i)});
+    entries.append({QStringLiteral("b"), QStringLiteral("again")});
+    QList<int> refused;
+    QString failure;
+    {
+        TRawDb other(path);
+        QVERIFY(other.Exec("BEGIN EXCLUSIVE"));
+        QCOMPARE(store->AddMany(entries, &refused, &failure), 0);
+        QVERIFY2(failure.contains("locked"), qPrintable(failure));
+        QVERIFY(refused.isEmpty());
+        other.Exec("ROLLBACK");
+    }
+    QCOMPARE(store->EntryCount(), 1);
+    QCOMPARE(store->AddMany(entries, &refused, &failure), 301);
+    QVERIFY(failure.isEmpty());
+    QCOMPARE(refused, QList<int>({301}));
+    QCOMPARE(store->EntryCount(), 302);
 }
 
 void TestAutoReplaceSql::ansiNoCaseCompare_data()
@@ -504,6 +725,31 @@ void TestAutoReplaceSql::ansiNoCaseCompare()
     QFETCH(int, result);
     QCOMPARE(AutoReplaceText::AnsiNoCaseCompare(a, b), result);
     QCOMPARE(AutoReplaceText::AnsiNoCaseCompare(b, a), -result);
+}
+
+// A list on a read-only medium (a CD, a write-protected stick) is told with its name and
+// why, at once when it is named; nothing is replaced from it, nothing crashes.
+void TestAutoReplaceSql::listOnAReadOnlyMediumIsTold()
+{
+    TestEnv::ScratchMount medium(1 << 20);
+    if (!medium.isMounted())
+        QSKIP("a file system of its own cannot be mounted here (needs root)");
+    const QString path = medium.path() + "/words.qad";
+    MakeStore(path)->Add("teh", "the");
+    QVERIFY(medium.makeReadOnly());
+    QStringList problems;
+    g_problems = &problems;
+    const auto forget = qScopeGuard([] { g_problems = nullptr; });
+    TSoundRecorder sounds;
+    auto store = MakeStore();
+    store->SetActive(true);
+    store->SetFileName(path);
+    QCOMPARE(store->FileName(), path);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems[0].contains(path), qPrintable(problems[0]));
+    QCOMPARE(store->Lookup("teh", true), QString());
+    store->Checkpoint();
+    QCOMPARE(problems.size(), 1);
 }
 
 QUILLORA_TEST_MAIN(TestAutoReplaceSql)

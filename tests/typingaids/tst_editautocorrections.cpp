@@ -12,12 +12,16 @@
 #include "testenv.h"
 #include "typingaids/autoreplacelistmodel.h"
 #include "typingaids/autoreplacesql.h"
+#include "typingaids/autoreplacetsv.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -100,6 +104,11 @@ private slots:
     void inactiveStoreShowsNothing();
     void tsvImportReportsRefusedLines();
     void tsvExportRoundTrip();
+    void deleteKeepsTheEdits();
+    void countColumnIsInSightWithAScrollBar();
+    void importAndExportNeedAList();
+    void importTheListCannotStoreSaysWhy();
+    void exportEscapesControlCharacters();
 };
 
 void TestEditAutoCorrections::showsTheListInOrder()
@@ -378,3 +387,104 @@ void TestEditAutoCorrections::tsvExportRoundTrip()
 
 QUILLORA_TEST_MAIN(TestEditAutoCorrections)
 #include "tst_editautocorrections.moc"
+
+// After Delete the edits keep what the user typed (the next row is not loaded into
+// them), so Enter right after cannot change another entry.
+void TestEditAutoCorrections::deleteKeepsTheEdits()
+{
+    TFixture f({"abc", "abd", "abe"});
+    f.Show();
+    f.form->edAutoText()->setText("abd");
+    f.form->edReplaceText()->setText("typed anew");
+    f.form->btnDeleteClick();
+    QCOMPARE(f.GridSources(), QStringList({"abc", "abe"}));
+    QCOMPARE(f.form->edAutoText()->text(), "abd");
+    QCOMPARE(f.form->edReplaceText()->text(), "typed anew");
+    QVERIFY(f.form->edAutoText()->hasFocus());
+    // Enter adds the deleted source back; the neighbour is untouched.
+    QTest::keyClick(f.form->edAutoText(), Qt::Key_Return);
+    QCOMPARE(f.GridSources(), QStringList({"abc", "abd", "abe"}));
+    QCOMPARE(f.store->Lookup("abe", false), "abe replaced");
+    QCOMPARE(f.store->Lookup("abd", false), "typed anew");
+}
+
+// With more rows than fit, the scroll bar takes room and the columns still fit the view:
+// the usage count is never under the scroll bar or off to the side.
+void TestEditAutoCorrections::countColumnIsInSightWithAScrollBar()
+{
+    QStringList sources;
+    for (int i = 0; i < 200; ++i)
+        sources.append(QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0')));
+    TFixture f(sources);
+    f.Show();
+    QTableView *grid = f.form->sgAutoCorrect();
+    QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+    for (const QSize size : {QSize(560, 420), QSize(900, 600), QSize(495, 330)}) {
+        f.form->resize(size);
+        QApplication::processEvents();
+        const int right = grid->columnViewportPosition(2) + grid->columnWidth(2);
+        QVERIFY2(right <= grid->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2").arg(right).arg(grid->viewport()->width())));
+        QVERIFY(grid->columnWidth(1) > 20);
+        QVERIFY(!grid->horizontalScrollBar()->isVisible());
+    }
+}
+
+void TestEditAutoCorrections::importAndExportNeedAList()
+{
+    {
+        TFixture f({}, false);
+        f.Show();
+        QVERIFY(!f.form->findChild<QPushButton *>("btnImport")->isEnabled());
+        QVERIFY(!f.form->findChild<QPushButton *>("btnExport")->isEnabled());
+        f.form->edAutoText()->setText("abc");
+        QVERIFY(!f.form->findChild<QPushButton *>("btnImport")->isEnabled());
+    }
+    TFixture f({"abc"});
+    f.Show();
+    QVERIFY(f.form->findChild<QPushButton *>("btnImport")->isEnabled());
+    QVERIFY(f.form->findChild<QPushButton *>("btnExport")->isEnabled());
+}
+
+// An import the list cannot take (held by another program) stores nothing and says so,
+// with the reason, instead of reporting entries added or blaming the lines.
+void TestEditAutoCorrections::importTheListCannotStoreSaysWhy()
+{
+    TFixture f({"abc"});
+    f.Show();
+    const QString tsv = f.folder + "/team.tsv";
+    TestEnv::WriteFile(tsv, "teh\tthe\nabt\tabout\nabc\tagain\n");
+    SetFileDialogAnswerer([&](const FileDialogOptions &) { return FileDialogResult{true, tsv, 1, false}; });
+    sqlite3 *other = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(f.list).constData(), &other), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    TSoundRecorder sounds;
+    f.form->btnImportClick();
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    QCOMPARE(f.messages.size(), 1);
+    const QString report = f.messages.first().text;
+    QVERIFY2(report.startsWith("No entries were added") && report.contains("locked") && report.contains(f.list),
+             qPrintable(report));
+    QVERIFY(!report.contains("in the list already"));
+    QCOMPARE(f.store->EntryCount(), 1);
+}
+
+// NUL and 0x14 (kept by older lists) go into the export as visible escapes, and an import
+// of that file gives them back.
+void TestEditAutoCorrections::exportEscapesControlCharacters()
+{
+    TFixture f({"abc"});
+    const QString odd = QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x14) + QStringLiteral("c\\x14");
+    f.store->Add("ctl", odd);
+    f.Show();
+    const QString tsv = f.folder + "/out.tsv";
+    SetFileDialogAnswerer([&](const FileDialogOptions &) { return FileDialogResult{true, tsv, 1, false}; });
+    f.form->btnExportClick();
+    const QByteArray bytes = TestEnv::ReadFile(tsv);
+    QVERIFY(!bytes.contains('\0') && !bytes.contains('\x14'));
+    QVERIFY2(bytes.contains("ctl\ta\\0b\\x14c\\\\x14\n"), bytes.constData());
+    const AutoReplaceTsv::TParsed parsed = AutoReplaceTsv::Parse(bytes);
+    QCOMPARE(parsed.Entries.size(), 2);
+    QCOMPARE(parsed.Entries.at(1).second, odd);
+}

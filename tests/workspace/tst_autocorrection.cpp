@@ -6,6 +6,8 @@
 #include "soundrecorder.h"
 
 #include "editor/richedit.h"
+#include "editor/rtfreader.h"
+#include "editor/rtfwriter.h"
 #include "settings/settingsmanager.h"
 #include "typingaids/autoreplacesql.h"
 #include "typingaids/editautocorrectionsform.h"
@@ -16,6 +18,12 @@
 #include <QLineEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +37,7 @@ QByteArray PrepareList(const QString &folder, const QByteArray &extra = QByteArr
     store.Add("dont", "don't");
     store.Add(QString::fromUtf8("naive"), QString::fromUtf8("naïve"));
     store.Add(QString::fromUtf8("für"), QString::fromUtf8("für die"));
+    store.Add("ctl", QStringLiteral("a") + QChar(0) + QStringLiteral("b") + QChar(0x14) + QStringLiteral("c"));
     // The options given override these.
     QByteArray ini = "[TMainForm]\nAutoReplaceFile=" + list.toUtf8() + "\n" + extra;
     for (const char *option : {"AutoReplace=1", "CorrectTwoCaps=1", "ExceptionIJ=1", "CorrectsEcondCap=1"}) {
@@ -63,6 +72,22 @@ void Type(QWidget *editor, const QString &text)
     }
 }
 
+// Sets or clears a file's immutable flag; false where the file system or the user cannot.
+bool SetImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
 
 class TestAutoCorrection : public QObject
@@ -81,6 +106,7 @@ private slots:
     void sounds();
     void typingAidFlagDuringRewrite();
     void brokenListLosesNoTyping();
+    void unwritableListIsToldOnceWhileTyping();
     void noStoreWarnsAndDisablesTheListEditor();
     void listEditorFromTheWindow();
 };
@@ -114,6 +140,7 @@ void TestAutoCorrection::typing_data()
     QTest::newRow("THe, two caps off") << QByteArray("CorrectTwoCaps=0\n") << "THe " << "THe ";
     QTest::newRow("second space kept") << QByteArray() << "a  b" << "a  b";
     QTest::newRow("second space dropped") << QByteArray("IgnoreSecondSpace=1\n") << "a  b" << "a b";
+    QTest::newRow("control characters left out") << QByteArray() << "ctl " << "abc ";
     QTest::newRow("replacement off") << QByteArray("AutoReplace=0\n") << "teh THe " << "teh The ";
 }
 
@@ -127,6 +154,10 @@ void TestAutoCorrection::typing()
     Type(w.Editor(), typed);
     QCOMPARE(w.Editor()->toPlainText(), text);
     QCOMPARE(w.Editor()->textCursor().position(), text.size());
+    // The saved file holds what the screen shows.
+    QTextDocument saved;
+    RtfReader().read(RtfWriter().toRtf(w.Editor()->document()), &saved);
+    QCOMPARE(saved.toPlainText(), text);
 }
 
 void TestAutoCorrection::caretAfterLongerReplacement()
@@ -280,11 +311,64 @@ void TestAutoCorrection::brokenListLosesNoTyping()
     TSoundRecorder sounds;
     TMainForm &w = h.Show();
     w.AutoReplace().SetScrollLockState([] { return false; });
-    // The file is refused with a beep at start and the setting emptied.
-    QCOMPARE(sounds.Count("beep"), 1);
-    QCOMPARE(w.Settings().AutoReplaceFile(), QString());
+    // The file is refused at start with a message that names it and says why; the setting
+    // keeps the name, so the user can mend the file and try again.
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].caption, "Autoreplacement");
+    QVERIFY2(h.messages[0].text.contains(list) && h.messages[0].text.contains("file is not a database"),
+             qPrintable(h.messages[0].text));
+    QCOMPARE(w.Settings().AutoReplaceFile(), list);
     Type(w.Editor(), "teh THe abt\nx");
     QCOMPARE(w.Editor()->toPlainText(), "teh The abt\nx");
+    // Mended (here: replaced by a good list) and opened again from the list editor.
+    QFile::remove(list);
+    {
+        TVylAutoReplaceSql good(list);
+        good.Add("teh", "the");
+    }
+    w.AutoReplace().actAutoTextDlgExecute();
+    QTRY_VERIFY(w.AutoReplace().ListEditor() && w.AutoReplace().ListEditor()->isActiveWindow());
+    w.AutoReplace().ListEditor()->close();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.Editor()->setFocus();
+    Type(w.Editor(), " teh ");
+    QCOMPARE(w.Editor()->toPlainText(), "teh The abt\nx the ");
+    QCOMPARE(h.messages.size(), 1);
+}
+
+// A list that cannot take the use counts (made immutable while the program runs) is told
+// once, by a message that does not take the keyboard; the replacements whose use cannot be
+// counted are left out (with a beep), and no key is lost meanwhile.
+void TestAutoCorrection::unwritableListIsToldOnceWhileTyping()
+{
+    MainFormHarness h;
+    TMainForm &w = ShowOnList(h);
+    const QString list = h.folder + "/words.qad";
+    Type(w.Editor(), "teh ");
+    QCOMPARE(w.Editor()->toPlainText(), "the ");
+    QTest::qWait(3500); // the pause writes the count
+    if (!SetImmutable(list, true))
+        QSKIP("the immutable flag cannot be set here (needs root on ext4 or the like)");
+    const auto mutableAgain = qScopeGuard([&] { SetImmutable(list, false); });
+    TSoundRecorder sounds;
+    Type(w.Editor(), "abt ");
+    QCOMPARE(w.Editor()->toPlainText(), "the about ");
+    QTRY_COMPARE_WITH_TIMEOUT(h.messages.size(), 1, 10000);
+    QVERIFY2(h.messages[0].text.contains(list) && h.messages[0].text.contains("cannot be written"),
+             qPrintable(h.messages[0].text));
+    QVERIFY(w.Editor()->hasFocus());
+    Type(w.Editor(), "teh abt x");
+    QCOMPARE(w.Editor()->toPlainText(), "the about teh abt x");
+    QVERIFY(sounds.Count("beep") >= 2);
+    QTest::qWait(3500);
+    QCOMPARE(h.messages.size(), 1);
+    // Writable again: the next pause writes the count kept meanwhile, and replacing goes on.
+    QVERIFY(SetImmutable(list, false));
+    QTest::qWait(3500);
+    Type(w.Editor(), " teh ");
+    QCOMPARE(w.Editor()->toPlainText(), "the about teh abt x the ");
+    QCOMPARE(h.messages.size(), 1);
 }
 
 void TestAutoCorrection::noStoreWarnsAndDisablesTheListEditor()
@@ -324,7 +408,7 @@ void TestAutoCorrection::listEditorFromTheWindow()
     QCOMPARE(form->edReplaceText()->text(), "xyzzy");
     form->edReplaceText()->setText("magic words");
     form->btnAddClick();
-    QCOMPARE(form->lblCount()->text(), "6");
+    QCOMPARE(form->lblCount()->text(), "7");
     // Back in the main window, the new entry works at once.
     form->close();
     QTRY_VERIFY(!w.AutoReplace().ListEditor());

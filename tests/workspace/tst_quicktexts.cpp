@@ -6,12 +6,16 @@
 #include "editor/richedit.h"
 #include "settings/inifile.h"
 #include "settings/settingsmanager.h"
+#include "typingaids/charmap.h"
 #include "typingaids/specialcharsform.h"
 #include "typingaids/unicodechars.h"
 #include "workspace/imagepanecommands.h"
 #include "workspace/quicktextcommands.h"
 
 #include <QAction>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QPointer>
 #include <QImage>
 #include <QMenu>
 #include <QTextBlock>
@@ -159,6 +163,63 @@ private slots:
         form->hide();
         w.Action(QStringLiteral("actSpecialCharsDlg"))->trigger();
         QCOMPARE(w.QuickTexts().SpecialCharsForm(), form.data());
+    }
+
+    // Enter in the font box takes the font typed (only one that exists) and inserts
+    // nothing; Enter in "Search by name" inserts what it found (Insert is the default
+    // button); a long block name does not widen the window.
+    void specialCharactersWindowKeys()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        QTest::keyClicks(w.Editor(), "ab");
+        w.Action(QStringLiteral("actSpecialCharsDlg"))->trigger();
+        QPointer<TSpecialCharsForm> form = w.QuickTexts().SpecialCharsForm();
+        QVERIFY(form && form->isVisible());
+        QApplication::setActiveWindow(form);
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        const int width = form->width();
+        QLineEdit *fontEdit = form->cbFontCombo()->lineEdit();
+        QVERIFY(fontEdit);
+
+        // Keys go to the box as the user's would (its edit is the box's focus proxy).
+        QFontComboBox *fontBox = form->cbFontCombo();
+        fontBox->setFocus();
+        fontEdit->selectAll();
+        QTest::keyClicks(fontBox, "DejaVu Serif");
+        QTest::keyClick(fontBox, Qt::Key_Return);
+        QVERIFY(form->isVisible());
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(form->CharMap()->MapFont().family(), QStringLiteral("DejaVu Serif"));
+
+        // A font that does not exist is not taken: the box shows the map's font again.
+        fontEdit->selectAll();
+        QTest::keyClicks(fontBox, "DejaVu SansMono");
+        QTest::keyClick(fontBox, Qt::Key_Return);
+        QVERIFY(form->isVisible());
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(form->CharMap()->MapFont().family(), QStringLiteral("DejaVu Serif"));
+        QCOMPARE(form->cbFontCombo()->currentText(), QStringLiteral("DejaVu Serif"));
+        form->SetMapFont(QStringLiteral("No Such Font At All"));
+        QCOMPARE(form->CharMap()->MapFont().family(), QStringLiteral("DejaVu Serif"));
+
+        // A character of a block with a long name: the window keeps its width.
+        const QList<UnicodeChars::Block> &blocks = UnicodeChars::OfferedBlocks();
+        const auto longest = std::max_element(blocks.begin(), blocks.end(), [](const auto &a, const auto &b) {
+            return a.name.size() < b.name.size();
+        });
+        form->CharMap()->SetCurrentChar(longest->first);
+        QApplication::processEvents();
+        QCOMPARE(form->width(), width);
+
+        // Enter in the search box inserts the character found, in the map's font.
+        form->SearchEdit()->setFocus();
+        QTest::keyClicks(form->SearchEdit(), "latin small letter long s");
+        QTest::keyClick(form->SearchEdit(), Qt::Key_Return);
+        QTRY_COMPARE(w.Editor()->toPlainText(), QString::fromUtf8("ab\u017f"));
+        QTextCursor c(w.Editor()->document());
+        c.setPosition(3);
+        QCOMPARE(c.charFormat().fontFamilies().toStringList().value(0), QStringLiteral("DejaVu Serif"));
     }
 };
 

@@ -4,8 +4,10 @@
 // during a start-up message and killed with SIGKILL after typing.
 #include "editor/recoveryfile.h"
 #include "editor/richedit.h"
+#include "editor/textlock.h"
 #include "editor/rtfreader.h"
 #include "mainformharness.h"
+#include "common/filedialogs.h"
 #include "workspace/recoverykeeper.h"
 
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTextDocument>
 #include <QTest>
@@ -133,6 +136,9 @@ private slots:
         record.documentPath = QStringLiteral("/home/ann/Briefe 1900/brief %1 ü.rtf");
         record.savedAt = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7, 890), Qt::UTC);
         record.pid = 4242;
+        record.basis.size = 1234;
+        record.basis.modified = QDateTime(QDate(2026, 3, 1), QTime(1, 2, 3, 4), Qt::UTC);
+        record.basis.sha256 = QByteArray(64, 'a');
         record.rtf = "{\\rtf1\\ansi Dear\\par sir}";
         const std::optional<RecoveryRecord> back = Recovery::Decode(Recovery::Encode(record));
         QVERIFY(back);
@@ -140,6 +146,10 @@ private slots:
         QCOMPARE(back->savedAt, record.savedAt);
         QCOMPARE(back->pid, 4242);
         QCOMPARE(back->rtf, record.rtf);
+        QCOMPARE(back->basis.size, 1234);
+        QCOMPARE(back->basis.modified, record.basis.modified);
+        QCOMPARE(back->basis.sha256, record.basis.sha256);
+        QVERIFY(back->basis.SameContent(record.basis));
 
         record.documentPath.clear();
         QVERIFY(Recovery::Decode(Recovery::Encode(record)));
@@ -157,14 +167,27 @@ private slots:
         QTest::newRow("relative document")
             << QByteArray("Quillora recovery 1\ndocument=a.rtf\nsaved=2026-01-01T00:00:00.000Z\n\n{\\rtf1 x}");
         QTest::newRow("other version") << QByteArray("Quillora recovery 9\ndocument=\nsaved=2026-01-01T00:00:00.000Z\n\n");
+        RecoveryRecord record;
+        record.documentPath = QStringLiteral("/a.rtf");
+        record.savedAt = QDateTime::currentDateTimeUtc();
+        record.rtf = "{\\rtf1\\ansi Many words typed}";
+        const QByteArray good = Recovery::Encode(record);
+        QByteArray changed = good;
+        changed[changed.size() - 3] = 'X';
+        QTest::newRow("text changed") << changed;
+        QTest::newRow("text cut off") << good.left(good.size() - 5);
+        QTest::newRow("text gone") << good.left(good.indexOf("\n\n") + 2);
     }
 
     void recordRefusesWhatItDidNotWrite()
     {
         QFETCH(QByteArray, bytes);
         QString error;
-        QVERIFY(!Recovery::Decode(bytes, &error));
+        bool damaged = false;
+        QVERIFY(!Recovery::Decode(bytes, &error, &damaged));
         QVERIFY(!error.isEmpty());
+        // Only a later format of the file is not called damaged.
+        QCOMPARE(damaged, QByteArray(QTest::currentDataTag()) != "other version");
     }
 
     // The copy follows the typing, and goes with a save.
@@ -244,21 +267,230 @@ private slots:
         QFile::remove(copy);
     }
 
-    // A copy older than its document (the text was saved after it) is removed without a word.
-    void staleCopyIsRemovedQuietly()
+    // A copy is never deleted unasked: a document whose time (or text) changed after
+    // the copy still gets the question, which says when the document changed. Only a
+    // document holding exactly the copy's text makes the copy go quietly.
+    void aCopyIsNeverDeletedUnasked_data()
     {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("saysChanged");
+        QTest::newRow("only the document's time moved on") << QStringLiteral("touched") << true << false;
+        QTest::newRow("document changed since") << QStringLiteral("changed") << true << true;
+        QTest::newRow("copy without a version, document newer") << QStringLiteral("old format") << true << true;
+        QTest::newRow("document holds the copy's text") << QStringLiteral("saved") << false << false;
+    }
+
+    void aCopyIsNeverDeletedUnasked()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, asked);
+        QFETCH(bool, saysChanged);
         MainFormHarness h;
         const QString text = h.folder + QStringLiteral("/letter.rtf");
-        TestEnv::WriteFile(text, "{\\rtf1\\ansi Saved later}");
+        const QByteArray original = "{\\rtf1\\ansi Saved words}";
+        TestEnv::WriteFile(text, original);
+        SetFileTime(text, QDateTime::currentDateTimeUtc().addSecs(-3600));
         RecoveryRecord record;
         record.documentPath = text;
         record.savedAt = QDateTime::currentDateTimeUtc().addSecs(-600);
-        record.rtf = "{\\rtf1\\ansi Old}";
-        const QString copy = Recovery::FileFor(text);
+        record.pid = 999999;
+        record.rtf = "{\\rtf1\\ansi Saved words and typed ones}";
+        if (situation != QLatin1String("old format"))
+            record.basis = Recovery::VersionOf(text);
+        QVERIFY(record.basis.Known() == (situation != QLatin1String("old format")));
+        const QString copy = Recovery::Folder() + QStringLiteral("/earlier-run.qrec");
         QVERIFY(Recovery::Write(copy, record));
+        // What happened to the document after the copy (a clock ahead, a sync tool, another program).
+        if (situation == QLatin1String("changed"))
+            TestEnv::WriteFile(text, "{\\rtf1\\ansi Other words}");
+        else if (situation == QLatin1String("saved"))
+            TestEnv::WriteFile(text, record.rtf);
+        SetFileTime(text, QDateTime::currentDateTimeUtc().addSecs(-60));
+
+        h.answers << QMessageBox::No;
         h.Show();
-        QVERIFY(h.messages.isEmpty());
+        QCOMPARE(h.messages.size(), asked ? 1 : 0);
+        QCOMPARE(QFileInfo::exists(copy), asked);
+        if (asked) {
+            QVERIFY2(h.messages[0].text.startsWith(QStringLiteral("Recover unsaved changes to %1 from ").arg(text)),
+                     qPrintable(h.messages[0].text));
+            QCOMPARE(h.messages[0].text.contains(QStringLiteral("was changed after")), saysChanged);
+        }
+        QVERIFY(h.Close());
+        QFile::remove(copy);
+    }
+
+    // A copy whose text fails its check is never restored over the document: the
+    // user is told, the file goes aside for inspection, the document stays as it was.
+    void damagedCopyIsKeptAside()
+    {
+        MainFormHarness h;
+        const QString text = StartWithText(h);
+        RecoveryRecord record;
+        record.documentPath = text;
+        record.savedAt = QDateTime::currentDateTimeUtc();
+        record.pid = 999999;
+        record.rtf = "{\\rtf1\\ansi Start and typed words}";
+        const QString copy = Recovery::Folder() + QStringLiteral("/broken.qrec");
+        QByteArray bytes = Recovery::Encode(record);
+        bytes.chop(12); // cut off, as a full disk or a bad sector leaves it
+        QVERIFY(TestEnv::WriteFile(copy, bytes));
+        h.answers << QMessageBox::Ok;
+        TMainForm &w = h.Show();
+        QCOMPARE(h.messages.size(), 1);
+        QVERIFY2(h.messages[0].text.contains(QStringLiteral("damaged")), qPrintable(h.messages[0].text));
+        QVERIFY(h.messages[0].text.contains(copy + QStringLiteral(".damaged")));
         QVERIFY(!QFileInfo::exists(copy));
+        QCOMPARE(TestEnv::ReadFile(copy + QStringLiteral(".damaged")), bytes);
+        // The document is the editor's text, unmodified; a save leaves it as it was.
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("Start"));
+        QVERIFY(!w.Editor()->document()->isModified());
+        // Not offered again at the next start.
+        h.messages.clear();
+        h.Restart();
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(h.Close());
+    }
+
+    // The copy records the version of the document the text came from.
+    void copyRecordsTheDocumentsVersion()
+    {
+        MainFormHarness h;
+        const QString text = StartWithText(h);
+        const DocumentVersion loaded = Recovery::VersionOf(text);
+        TMainForm &w = h.Show();
+        QSignalSpy written(&w.Recovery(), &RecoveryKeeper::Written);
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w.Editor(), QStringLiteral(" more"));
+        QVERIFY(written.wait(RecoveryKeeper::PauseMs + 20000));
+        const std::optional<RecoveryRecord> record = Recovery::Read(written.last().at(0).toString());
+        QVERIFY(record);
+        QVERIFY(record->basis.SameContent(loaded));
+        QCOMPARE(record->basis.modified, loaded.modified);
+        // Another window of this program on the same text writes its own file.
+        QVERIFY(written.last().at(0).toString().contains(QStringLiteral("-%1-").arg(QCoreApplication::applicationPid())));
+        h.answers << QMessageBox::No;
+        QVERIFY(h.Close());
+    }
+
+    // A copy that cannot be written is told once (status bar and a message that does
+    // not take the keyboard), tried again at the next pause, and written once it can be.
+    void unwritableCopyIsToldOnceAndTriedAgain()
+    {
+        const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_STATE_HOME", stateBefore); });
+        const QString state = TestEnv::FreshFolder(QStringLiteral("blocked-state"));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+        // A file where the recovery folder should be: nothing can be written below it.
+        QVERIFY(QDir().mkpath(state + QStringLiteral("/Quillora")));
+        const QString blocker = state + QStringLiteral("/Quillora/recovery");
+        QVERIFY(TestEnv::WriteFile(blocker, "in the way"));
+
+        MainFormHarness h;
+        StartWithText(h);
+        TMainForm &w = h.Show();
+        QSignalSpy written(&w.Recovery(), &RecoveryKeeper::Written);
+        QSignalSpy failed(&w.Recovery(), &RecoveryKeeper::CopyFailed);
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w.Editor(), QStringLiteral(" one"));
+        QVERIFY(failed.wait(RecoveryKeeper::PauseMs + 20000));
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Recovery copy"));
+        QVERIFY2(h.messages[0].text.contains(QStringLiteral("cannot be written")), qPrintable(h.messages[0].text));
+        QVERIFY(w.statusBar()->currentMessage().contains(QStringLiteral("cannot be written")));
+        // Typing goes on into the editor; the next failures say nothing more.
+        QTest::keyClicks(w.Editor(), QStringLiteral(" two"));
+        QTRY_VERIFY_WITH_TIMEOUT(written.count() >= 2, RecoveryKeeper::PauseMs * 3 + 20000);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(w.Editor()->toPlainText(), QStringLiteral("Start one two"));
+        // Mended: the next pause writes the copy without any typing.
+        QVERIFY(QFile::remove(blocker));
+        QTRY_VERIFY_WITH_TIMEOUT(!written.isEmpty() && !written.last().at(0).toString().isEmpty(),
+                                 RecoveryKeeper::PauseMs * 2 + 20000);
+        const std::optional<RecoveryRecord> record = Recovery::Read(written.last().at(0).toString());
+        QVERIFY(record);
+        QCOMPARE(PlainText(record->rtf), QStringLiteral("Start one two"));
+        h.answers << QMessageBox::No;
+        QVERIFY(h.Close());
+    }
+
+    // A text already open in another window of the program opens read-only, after the
+    // user was told so, unless the user insists; a text no other window holds opens as ever.
+    void secondWindowOnAnOpenTextIsReadOnly_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only") << int(QMessageBox::Yes) << true;
+        QTest::newRow("edited all the same") << int(QMessageBox::No) << false;
+    }
+
+    void secondWindowOnAnOpenTextIsReadOnly()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, readOnly);
+        MainFormHarness h;
+        const QString text = StartWithText(h);
+        // The other window (another running copy of the program) holds the text.
+        auto other = std::make_unique<TextLock>();
+        QVERIFY(other->Take(text));
+        h.answers << QMessageBox::StandardButton(answer);
+        TMainForm &w = h.Show();
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].caption, QStringLiteral("Text open in another window"));
+        QVERIFY2(h.messages[0].text.startsWith(text + QStringLiteral(" is open in another Quillora window (process %1)")
+                                                          .arg(QCoreApplication::applicationPid())),
+                 qPrintable(h.messages[0].text));
+        QCOMPARE(w.Editor()->isReadOnly(), readOnly);
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(w.Editor(), QStringLiteral(" x"));
+        QCOMPARE(w.Editor()->toPlainText(), readOnly ? QStringLiteral("Start") : QStringLiteral("Start x"));
+        h.answers << QMessageBox::No;
+        QVERIFY(h.Close());
+
+        // The other window closed: the next start opens the text as ever, and holds it.
+        other.reset();
+        h.messages.clear();
+        TMainForm &again = h.Restart();
+        QVERIFY(h.messages.isEmpty());
+        QVERIFY(!again.Editor()->isReadOnly());
+        TextLock third;
+        QVERIFY(!third.Take(text));
+        QVERIFY(h.Close());
+    }
+
+    // A new text saved under a name takes its copy with it, whatever the name it had.
+    void saveRemovesTheCopyWhateverItsEarlierName()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        QVERIFY(w.Texts().IsNew());
+        QSignalSpy written(&w.Recovery(), &RecoveryKeeper::Written);
+        QTest::keyClicks(w.Editor(), QStringLiteral("A new text"));
+        QVERIFY(written.wait(RecoveryKeeper::PauseMs + 20000));
+        QVERIFY(!RecoveryFiles(Recovery::Folder()).isEmpty());
+        const QString name = h.folder + QStringLiteral("/named.rtf");
+        SetFileDialogAnswerer([&](const FileDialogOptions &) {
+            FileDialogResult result;
+            result.accepted = true;
+            result.fileName = name;
+            return result;
+        });
+        const auto noDialogs = qScopeGuard([] { SetFileDialogAnswerer({}); });
+        QVERIFY(w.Texts().SaveText());
+        w.Recovery().WaitForWriter();
+        QVERIFY2(RecoveryFiles(Recovery::Folder()).isEmpty(), qPrintable(RecoveryFiles(Recovery::Folder()).join(' ')));
+        // Typing on and saving again under the new name: still nothing left.
+        QTest::keyClicks(w.Editor(), QStringLiteral(" and more"));
+        QVERIFY(written.wait(RecoveryKeeper::PauseMs + 20000));
+        QVERIFY(w.Texts().SaveText());
+        w.Recovery().WaitForWriter();
+        QVERIFY(RecoveryFiles(Recovery::Folder()).isEmpty());
+        QVERIFY(h.Close());
+        h.messages.clear();
+        h.Restart();
+        QVERIFY(h.messages.isEmpty());
         QVERIFY(h.Close());
     }
 
