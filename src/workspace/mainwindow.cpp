@@ -5,6 +5,7 @@
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
+#include "workspace/anchorcommands.h"
 #include "workspace/imagepanecommands.h"
 #include "workspace/pdfextraction.h"
 #include "workspace/scancommands.h"
@@ -386,6 +387,9 @@ void TMainForm::CreateControllers()
     m_follower->SetLineStep([this](int direction) { return m_lineFollower->Step(direction); });
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
+    // Each paragraph remembers where on the image its lines were read.
+    auto *anchors = new TAnchorCommands(*m_editor, *m_imgView, *m_lineFollower, *m_follower, *m_texts, this);
+    anchors->setObjectName(QStringLiteral("AnchorCommands"));
 
     // The options dialog, and the stored hint settings for every window.
     auto *options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
