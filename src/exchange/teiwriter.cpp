@@ -238,11 +238,14 @@ private:
     {
         m_xml.writeStartElement(QStringLiteral("text"));
         m_xml.writeStartElement(QStringLiteral("body"));
+        // The text's own blanks only: indentation inside a paragraph would be read as text.
+        m_xml.setAutoFormatting(false);
         bool any = false, inList = false;
         for (const TEditionText &t : m_texts) {
             for (const TEditionParagraph &p : t.Paragraphs) {
                 if (p.Runs.isEmpty() && p.Anchors.isEmpty())
                     continue;
+                m_xml.writeCharacters(QStringLiteral("\n"));
                 if (inList && !p.ListItem) {
                     m_xml.writeEndElement();
                     inList = false;
@@ -269,6 +272,7 @@ private:
             m_xml.writeEndElement();
         if (!any)
             m_xml.writeEmptyElement(QStringLiteral("p"));
+        m_xml.writeCharacters(QStringLiteral("\n"));
         m_xml.writeEndElement(); // body
         m_xml.writeEndElement(); // text
     }

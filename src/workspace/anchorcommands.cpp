@@ -7,9 +7,16 @@
 #include "imageview/imgview.h"
 #include "imageview/linefollower.h"
 #include "imageview/textlines.h"
+#include "common/actionmanager.h"
+#include "settings/inistorage.h"
+#include "settings/settingsmanager.h"
+#include "workspace/imagepanecommands.h"
 #include "workspace/textdocuments.h"
 
+#include <QAction>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -44,11 +51,162 @@ void SetAnchors(QTextDocument *document, const QTextBlock &block, const QList<TL
 }
 
 TAnchorCommands::TAnchorCommands(TVylRichEdit &editor, TVylImgView &view, TTextLineFollower &lines,
-                                 TImageFollower &follower, TextDocuments &texts, QObject *parent)
-    : QObject(parent), m_editor(editor), m_view(view), m_lines(lines), m_texts(texts)
+                                 TImageFollower &follower, TextDocuments &texts, TSettingsManager &settings,
+                                 ImagePaneCommands &images, TActionManager &actions, QObject *parent)
+    : QObject(parent), m_editor(editor), m_view(view), m_lines(lines), m_texts(texts), m_settings(settings),
+      m_images(images)
 {
     follower.SetLineEnded([this](bool wrap) { LineEnded(wrap); });
     connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TAnchorCommands::AfterEnter);
+    connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TAnchorCommands::CaretMoved);
+    // The document is replaced when a text is opened: watch whichever it is.
+    auto watch = [this] {
+        connect(m_editor.document(), &QTextDocument::contentsChange, this, [this] { m_edited = true; },
+                Qt::UniqueConnection);
+    };
+    watch();
+    connect(&m_editor, &QTextEdit::textChanged, this, watch);
+
+    m_followCaret = actions.Create(QStringLiteral("actImageFollowsCaret"), "Image follows the &caret",
+                                   "Moving the caret into a paragraph tied to the image puts its line in the band");
+    m_followCaret->setCheckable(true);
+    m_followCaret->setChecked(ImageFollowsCaret());
+    connect(m_followCaret, &QAction::triggered, this, [this](bool on) {
+        SetImageFollowsCaret(on);
+        if (m_focusEditor)
+            m_focusEditor();
+    });
+    connect(&view, &TVylCustomImgView32::MousePressed, this, &TAnchorCommands::ViewMousePressed);
+    connect(&view, &TVylCustomImgView32::MouseReleased, this, &TAnchorCommands::ViewMouseReleased);
+}
+
+void TAnchorCommands::AddToMenu(QMenu *menu)
+{
+    menu->addAction(m_followCaret);
+    // The setting belongs to the project: the check mark follows it when the menu opens.
+    connect(menu, &QMenu::aboutToShow, this, [this] { m_followCaret->setChecked(ImageFollowsCaret()); });
+}
+
+bool TAnchorCommands::ImageFollowsCaret() const
+{
+    return m_settings.Storage().readInteger(m_settings.ScopedPath(QStringLiteral("ImageFollowsCaret")), 0) != 0;
+}
+
+void TAnchorCommands::SetImageFollowsCaret(bool on)
+{
+    m_settings.Storage().writeInteger(m_settings.ScopedPath(QStringLiteral("ImageFollowsCaret")), on ? 1 : 0);
+    m_followCaret->setChecked(on);
+    m_shown.reset();
+}
+
+void TAnchorCommands::CaretMoved()
+{
+    if (m_edited) {
+        // Typing (or a change of the text): the picture is the typing's to move.
+        m_edited = false;
+        m_shown.reset();
+        return;
+    }
+    if ((m_typingAidActive && m_typingAidActive()) || !ImageFollowsCaret())
+        return;
+    const QTextCursor caret = m_editor.textCursor();
+    const std::optional<TLineAnchor> anchor =
+        LineAnchors::At(LineAnchors::Of(caret.block().blockFormat()), caret.positionInBlock());
+    if (!anchor || anchor == m_shown)
+        return;
+    ShowCaretLine();
+}
+
+bool TAnchorCommands::ShowCaretLine()
+{
+    const QTextCursor caret = m_editor.textCursor();
+    const std::optional<TLineAnchor> anchor =
+        LineAnchors::At(LineAnchors::Of(caret.block().blockFormat()), caret.positionInBlock());
+    if (!anchor)
+        return false;
+    m_shown = anchor;
+    const QString image = AnchorGeometry::ImagePath(anchor->Image, TextFolder());
+    const bool same = !m_view.BitmapEmpty() && m_view.CurrentPage() == anchor->Page &&
+                      QFileInfo(m_view.FileName()).absoluteFilePath() == image;
+    if (!same) {
+        if (!QFileInfo::exists(image))
+            return false;
+        const bool loaded = m_images.OpenImageFile(image, anchor->Page);
+        if (m_focusEditor)
+            m_focusEditor();
+        // A text per image may have changed the text: its caret is another one now.
+        if (!loaded || m_editor.textCursor().block() != caret.block())
+            return loaded;
+    }
+    const QSize shown = m_view.Bitmap().size();
+    const int turns = static_cast<int>(m_view.Rotation());
+    const QSize file = AnchorGeometry::TurnedSize(shown, turns);
+    TTextLine line;
+    line.Box = AnchorGeometry::Turn(anchor->Box, file, turns);
+    line.Baseline = AnchorGeometry::Turn(anchor->Baseline, file, turns);
+    m_lines.PlaceBandOnLine(line);
+    return true;
+}
+
+bool TAnchorCommands::CaretToImagePoint(QPointF control)
+{
+    return CaretToBitmapPoint(m_view.ControlToBitmap(control));
+}
+
+bool TAnchorCommands::CaretToBitmapPoint(QPoint onShown)
+{
+    if (m_view.BitmapEmpty() || m_view.FileName().isEmpty())
+        return false;
+    const QSize shown = m_view.Bitmap().size();
+    const QPoint onFile =
+        AnchorGeometry::ToFile(QRect(onShown, QSize(1, 1)), shown, static_cast<int>(m_view.Rotation())).topLeft();
+    const QString image = QFileInfo(m_view.FileName()).absoluteFilePath();
+    const QString folder = TextFolder();
+    const int page = std::max(1, m_view.CurrentPage());
+    // Of the lines under the point, the one whose centre is nearest.
+    int bestPosition = -1;
+    int bestDistance = 0;
+    for (QTextBlock block = m_editor.document()->begin(); block.isValid(); block = block.next()) {
+        for (const TLineAnchor &a : LineAnchors::Of(block.blockFormat())) {
+            if (a.Page != page || !a.Box.contains(onFile) || AnchorGeometry::ImagePath(a.Image, folder) != image)
+                continue;
+            const int distance = std::abs(a.Box.center().y() - onFile.y());
+            if (bestPosition < 0 || distance < bestDistance) {
+                bestPosition = block.position() + std::min(a.Start, block.length() - 1);
+                bestDistance = distance;
+            }
+        }
+    }
+    if (bestPosition < 0)
+        return false;
+    QTextCursor caret = m_editor.textCursor();
+    caret.setPosition(bestPosition);
+    m_editor.setTextCursor(caret);
+    m_editor.ensureCursorVisible();
+    if (m_focusEditor)
+        m_focusEditor();
+    return true;
+}
+
+void TAnchorCommands::ViewMousePressed(QMouseEvent *event)
+{
+    m_press.reset();
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ControlModifier)) {
+        m_press = event->position();
+        m_pressPixel = m_view.ControlToBitmap(event->position());
+    }
+}
+
+void TAnchorCommands::ViewMouseReleased(QMouseEvent *event)
+{
+    const std::optional<QPointF> press = m_press;
+    m_press.reset();
+    if (!press || event->button() != Qt::LeftButton || (m_moveMode && !m_moveMode()))
+        return;
+    // A click, not a drag: the pointer stayed where it was pressed.
+    if ((event->position() - *press).manhattanLength() > 3)
+        return;
+    CaretToBitmapPoint(m_pressPixel);
 }
 
 QString TAnchorCommands::TextFolder() const

@@ -13,6 +13,7 @@
 #include "workspace/anchorcommands.h"
 #include "workspace/imagepanecommands.h"
 
+#include <QAction>
 #include <QTextBlock>
 
 namespace {
@@ -51,6 +52,10 @@ private:
         if (!page.save(m_dir + "/page 1.png"))
             qFatal("cannot write the page");
         TestEnv::WriteFile(m_dir + "/text.rtf", "{\\rtf1\\ansi }");
+        // The band as the stored settings give it at every image.
+        w.Settings().SetImageHighlighterVisible(true);
+        w.Settings().SetImageHighlighterStartOffset(60);
+        w.Settings().SetImageHighlighterHeight(30);
         w.Texts().OpenTextByName(m_dir + "/text.rtf");
         if (!w.ImageCommands().OpenImageByPath(m_dir + "/page 1.png"))
             qFatal("the page did not open");
@@ -202,6 +207,80 @@ private slots:
         QCOMPARE(editor->document()->firstBlock().text(), QStringLiteral("one <&> \u05e9\u05dc\u05d5\u05dd"));
         QCOMPARE(anchorsOf(editor, 0), first);
         QCOMPARE(anchorsOf(editor, 1), second);
+    }
+
+    // Two pages of one text: the caret moved into a paragraph of the first page brings
+    // that page back with the paragraph's line in the band; a click on a line of a page
+    // puts the caret at its paragraph; typing moves nothing.
+    void caretAndImageFollowEachOther()
+    {
+        MainFormHarness h;
+        TMainForm &w = openPage(h, true);
+        QImage second(1400, 3000, QImage::Format_ARGB32);
+        second.fill(Qt::white);
+        QVERIFY(second.save(m_dir + "/page 2.png"));
+        TVylRichEdit *editor = w.Editor();
+        QTest::keyClicks(editor, QStringLiteral("one a"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("one b"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(w.ImageCommands().OpenImageByPath(m_dir + "/page 2.png"));
+        TTextLineFollower &lines = w.LineFollower();
+        lines.Finder().Put(lines.CurrentKey(), pageLines());
+        lines.PlaceBandOnLine(pageLines()[0]);
+        w.FocusEditor();
+        QTest::keyClicks(editor, QStringLiteral("two a"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("two b"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(anchorsOf(editor, 3).value(0).Image, QStringLiteral("page 2.png"));
+
+        TAnchorCommands *anchors = w.findChild<TAnchorCommands *>();
+        QVERIFY(anchors);
+        QAction *option = w.Action(QStringLiteral("actImageFollowsCaret"));
+        QVERIFY(option && option->isCheckable());
+        // Off: a caret move changes nothing.
+        QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(w.ImgView()->FileName(), m_dir + "/page 2.png");
+        option->trigger();
+        QVERIFY(anchors->ImageFollowsCaret());
+
+        // The second line of page 1, by keys.
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(editor->textCursor().blockNumber(), 1);
+        QCOMPARE(w.ImgView()->FileName(), m_dir + "/page 1.png");
+        lines.Finder().Put(lines.CurrentKey(), pageLines());
+        const auto bandOn = [&w] {
+            const TLayerPaintContext c = w.ImgView()->PaintContext();
+            const double centre =
+                (c.Viewport.top() + w.ImgView()->RulerOffset() + w.ImgView()->RulerHeight() / 2.0 - c.Offset.y()) / c.Scale;
+            return LineAtBand(pageLines(), centre);
+        };
+        QCOMPARE(bandOn(), 1);
+        QVERIFY(editor->hasFocus());
+        // Typing in that line moves nothing.
+        const int pos = w.ImgView()->VertImagePos();
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, QStringLiteral("xyz"));
+        QCOMPARE(w.ImgView()->VertImagePos(), pos);
+        // Up to the first line: the band follows.
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(bandOn(), 0);
+
+        // Text follows the image: a click on the second line of page 1.
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        const TLayerPaintContext c = w.ImgView()->PaintContext();
+        const QPoint onSecond = (c.Offset + QPointF(400, 185) * c.Scale).toPoint();
+        QTest::mouseClick(w.ImgView(), Qt::LeftButton, {}, onSecond);
+        QCOMPARE(editor->textCursor().blockNumber(), 1);
+        QCOMPARE(editor->textCursor().positionInBlock(), 0);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(">"));
+        QCOMPARE(editor->document()->findBlockByNumber(1).text(), QStringLiteral(">one bxyz"));
+        // A click beside every line moves no caret.
+        const int caret = editor->textCursor().position();
+        QVERIFY(!anchors->CaretToImagePoint((c.Offset + QPointF(1300, 2000) * c.Scale)));
+        QCOMPARE(editor->textCursor().position(), caret);
     }
 
     void noImageNoAnchor()
