@@ -20,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <cmath>
 
@@ -34,8 +35,11 @@ QTextLine CaretLine(const QTextCursor &caret)
     return layout->lineForTextPosition(caret.positionInBlock());
 }
 
-void SetAnchors(QTextDocument *document, const QTextBlock &block, const QList<TLineAnchor> &anchors)
+}
+
+void TAnchorCommands::SetAnchors(const QTextBlock &block, const QList<TLineAnchor> &anchors)
 {
+    QTextDocument *document = m_editor.document();
     if (LineAnchors::Of(block.blockFormat()) == anchors)
         return;
     QTextBlockFormat format = block.blockFormat();
@@ -43,11 +47,12 @@ void SetAnchors(QTextDocument *document, const QTextBlock &block, const QList<TL
     QTextCursor cursor(document);
     cursor.setPosition(block.position());
     // One undo step with the key that ended the line.
+    const bool own = m_ownChange;
+    m_ownChange = true;
     cursor.joinPreviousEditBlock();
     cursor.setBlockFormat(format);
     cursor.endEditBlock();
-}
-
+    m_ownChange = own;
 }
 
 TAnchorCommands::TAnchorCommands(TVylRichEdit &editor, TVylImgView &view, TTextLineFollower &lines,
@@ -61,7 +66,7 @@ TAnchorCommands::TAnchorCommands(TVylRichEdit &editor, TVylImgView &view, TTextL
     connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TAnchorCommands::CaretMoved);
     // The document is replaced when a text is opened: watch whichever it is.
     auto watch = [this] {
-        connect(m_editor.document(), &QTextDocument::contentsChange, this, [this] { m_edited = true; },
+        connect(m_editor.document(), &QTextDocument::contentsChange, this, &TAnchorCommands::TextEdited,
                 Qt::UniqueConnection);
     };
     watch();
@@ -99,12 +104,25 @@ void TAnchorCommands::SetImageFollowsCaret(bool on)
     m_shown.reset();
 }
 
+void TAnchorCommands::TextEdited()
+{
+    // The anchors recorded here change the text's format, not the caret's place.
+    if (m_ownChange)
+        return;
+    // The caret move that comes with this change is typing; a change that moves no
+    // caret (a format command) is forgotten once the event is handled.
+    m_shown.reset();
+    if (m_edited)
+        return;
+    m_edited = true;
+    QTimer::singleShot(0, this, [this] { m_edited = false; });
+}
+
 void TAnchorCommands::CaretMoved()
 {
+    // Typing (or a change of the text): the picture is the typing's to move.
     if (m_edited) {
-        // Typing (or a change of the text): the picture is the typing's to move.
         m_edited = false;
-        m_shown.reset();
         return;
     }
     if ((m_typingAidActive && m_typingAidActive()) || !ImageFollowsCaret())
@@ -269,7 +287,7 @@ void TAnchorCommands::LineEnded(bool wrap)
         if (!anchor)
             return;
         anchor->Start = caret.block().layout()->lineAt(line.lineNumber() - 1).textStart();
-        SetAnchors(m_editor.document(), caret.block(),
+        SetAnchors(caret.block(),
                    LineAnchors::Record(LineAnchors::Of(caret.block().blockFormat()), *anchor));
         return;
     }
@@ -309,10 +327,10 @@ void TAnchorCommands::AfterEnter()
     if (pending.AtEnd) {
         // An empty paragraph (a blank line) holds nothing to tie to the page.
         const bool record = pending.Anchor && !first.text().trimmed().isEmpty();
-        SetAnchors(document, first, record ? LineAnchors::Record(anchors, *pending.Anchor) : anchors);
-        SetAnchors(document, second, {});
+        SetAnchors(first, record ? LineAnchors::Record(anchors, *pending.Anchor) : anchors);
+        SetAnchors(second, {});
     } else {
-        SetAnchors(document, first, LineAnchors::Before(anchors, pending.Offset));
-        SetAnchors(document, second, LineAnchors::After(anchors, pending.Offset));
+        SetAnchors(first, LineAnchors::Before(anchors, pending.Offset));
+        SetAnchors(second, LineAnchors::After(anchors, pending.Offset));
     }
 }

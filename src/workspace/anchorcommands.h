@@ -24,6 +24,7 @@ class TSettingsManager;
 class TTextLineFollower;
 class TVylImgView;
 class TVylRichEdit;
+class QTextBlock;
 class TextDocuments;
 
 class TAnchorCommands : public QObject
@@ -63,6 +64,9 @@ public:
 private:
     void LineEnded(bool wrap);
     void AfterEnter();
+    void TextEdited();
+    // Sets a paragraph's anchors as part of the last undo step.
+    void SetAnchors(const QTextBlock &block, const QList<TLineAnchor> &anchors);
     void CaretMoved();
     void ViewMousePressed(QMouseEvent *event);
     void ViewMouseReleased(QMouseEvent *event);
@@ -85,8 +89,9 @@ private:
     std::function<bool()> m_moveMode;
     std::function<bool()> m_typingAidActive;
     std::optional<PendingEnter> m_pending;
-    // The text changed since the caret last moved: the move is typing, not a caret move.
+    // The text changed in the event being handled: a caret move now is typing.
     bool m_edited = false;
+    bool m_ownChange = false;
     // The anchor the band was last put on by the caret (so moves within a line do nothing).
     std::optional<TLineAnchor> m_shown;
     std::optional<QPointF> m_press;
