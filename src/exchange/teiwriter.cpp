@@ -245,11 +245,11 @@ private:
             for (const TEditionParagraph &p : t.Paragraphs) {
                 if (p.Runs.isEmpty() && p.Anchors.isEmpty())
                     continue;
-                m_xml.writeCharacters(QStringLiteral("\n"));
                 if (inList && !p.ListItem) {
                     m_xml.writeEndElement();
                     inList = false;
                 }
+                m_xml.writeCharacters(QStringLiteral("\n"));
                 // The page begins before the paragraph that starts on it.
                 const int before = m_surface;
                 if (!p.Anchors.isEmpty())

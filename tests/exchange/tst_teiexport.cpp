@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTextList>
 #include <QXmlStreamReader>
 
 namespace {
@@ -146,6 +147,46 @@ private slots:
         QVERIFY(!body->Text.contains(QChar(0x01)));
         QVERIFY(body->Text.contains(QStringLiteral("Not anchored")));
 
+        bool missing = false;
+        const QString complaint = ExchangeTest::ValidateTei(file, &missing);
+        if (missing)
+            QSKIP("jing or tei_all.rng is missing: the document was not validated");
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
+    }
+
+    // Lists, headings and the text's own page breaks keep their TEI form and validity.
+    void listsHeadingsAndPageBreaks()
+    {
+        using namespace ExchangeTest;
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("structure"));
+        WriteImage(dir + "/p.png", QSize(500, 700));
+        QTextDocument doc;
+        AddParagraph(doc, QStringLiteral("Title"), {Anchor("p.png", 10)});
+        QTextCursor c(doc.firstBlock());
+        QTextBlockFormat heading = c.blockFormat();
+        heading.setHeadingLevel(2);
+        c.setBlockFormat(heading);
+        AddParagraph(doc, QStringLiteral("first item"), {Anchor("p.png", 60)});
+        AddParagraph(doc, QStringLiteral("second item"), {Anchor("p.png", 110)});
+        QTextCursor items(doc.findBlockByNumber(1));
+        items.setPosition(doc.findBlockByNumber(2).position(), QTextCursor::KeepAnchor);
+        items.createList(QTextListFormat::ListDisc);
+        AddParagraph(doc, QStringLiteral("After the break"), {});
+        QTextCursor broken(doc.lastBlock());
+        if (QTextList *list = broken.currentList())
+            list->remove(broken.block());
+        QTextBlockFormat pb = broken.blockFormat();
+        TextFormat::setPageBreakBefore(pb, true);
+        pb.setHeadingLevel(0);
+        broken.setBlockFormat(pb);
+        QString error;
+        const QString file = dir + "/structure.xml";
+        QVERIFY(TeiWriter::WriteFile(file, {Edition::Read(doc, dir)}, TTeiInfo(), &error));
+        const QByteArray xml = TestEnv::ReadFile(file);
+        QVERIFY(xml.contains("<p rend=\"heading2\"><lb facs=\"#s1z1\"/>Title</p>"));
+        QVERIFY2(xml.contains("<list><item><lb facs=\"#s1z2\"/>first item</item>\n<item><lb facs=\"#s1z3\"/>second "
+                              "item</item></list>\n<pb/><p>After the break</p>"),
+                 xml.constData());
         bool missing = false;
         const QString complaint = ExchangeTest::ValidateTei(file, &missing);
         if (missing)
