@@ -1,9 +1,14 @@
 // quillora-convert IN OUT: converts a text between RTF, plain text, HTML, Markdown and ODT,
-// chosen by the file names' extensions, with the program's own codecs.
+// chosen by the file names' extensions, with the program's own codecs; an output named
+// .xml gets the text as a TEI edition (the images its anchors name give the facsimile).
 #include "editor/documentio.h"
 #include "common/translator.h"
+#include "exchange/edition.h"
+#include "exchange/teiwriter.h"
 
+#include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextDocument>
 
@@ -29,11 +34,13 @@ int main(int argc, char **argv)
     if (args.size() != 2) {
         print(stderr, _("Usage: quillora-convert INPUT OUTPUT"));
         print(stderr, _("Converts between .rtf, .txt, .html, .htm, .md and .odt (output only), by extension."));
+        print(stderr, _("An output named .xml gets the text as a TEI XML edition."));
         return Usage;
     }
     const QString in = args[0], out = args[1];
     const DocumentIO::Format inFormat = DocumentIO::formatForFile(in);
     const DocumentIO::Format outFormat = DocumentIO::formatForFile(out);
+    const bool tei = QFileInfo(out).suffix().compare(u"xml", Qt::CaseInsensitive) == 0;
     if (inFormat == DocumentIO::Format::Odt) {
         print(stderr, _("Cannot read \"%1\": OpenDocument files can only be written.").arg(QDir::toNativeSeparators(in)));
         return Usage;
@@ -42,7 +49,7 @@ int main(int argc, char **argv)
         print(stderr, _("Cannot read \"%1\": unknown input type.").arg(QDir::toNativeSeparators(in)));
         return Usage;
     }
-    if (!DocumentIO::canSave(outFormat)) {
+    if (!tei && !DocumentIO::canSave(outFormat)) {
         print(stderr, _("Cannot write \"%1\": unknown output type.").arg(QDir::toNativeSeparators(out)));
         return Usage;
     }
@@ -54,6 +61,18 @@ int main(int argc, char **argv)
     if (!DocumentIO::load(in, &document, &error)) {
         print(stderr, error);
         return CannotRead;
+    }
+    if (tei) {
+        TTeiInfo info;
+        info.Title = QFileInfo(in).completeBaseName();
+        info.Version = QStringLiteral(QUILLORA_VERSION);
+        info.Date = QDate::currentDate();
+        const QList<TEditionText> texts{Edition::Read(document, QFileInfo(in).absolutePath())};
+        if (!TeiWriter::WriteFile(out, texts, info, &error)) {
+            print(stderr, _("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(out), error));
+            return CannotWrite;
+        }
+        return Ok;
     }
     if (!DocumentIO::save(out, &document, &error)) {
         print(stderr, error);

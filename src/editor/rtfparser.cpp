@@ -209,6 +209,9 @@ void Parser::openDestination(Dest dest)
         m_levelText.clear();
         m_labelBytes.clear();
         break;
+    case Dest::Anchor:
+        m_anchorText.clear();
+        break;
     case Dest::Footnote:
         flushRun();
         m_noteText.clear();
@@ -297,6 +300,12 @@ void Parser::closeDestination(const State &closed)
     case Dest::Footnote:
         attachNote();
         break;
+    case Dest::Anchor:
+        // It describes the paragraph it stands in; a damaged one is left out.
+        if (std::optional<TLineAnchor> anchor = LineAnchors::Decode(m_anchorText);
+            anchor && m_cur.dest == Dest::Body && m_cur.para.anchors.size() < 10000)
+            m_cur.para.anchors.append(*anchor);
+        break;
     default:
         break;
     }
@@ -322,6 +331,10 @@ void Parser::handleText(QByteArrayView text)
         break;
     case Dest::Footnote:
         appendBytes(text);
+        break;
+    case Dest::Anchor:
+        if (m_anchorText.size() < 64 * 1024)
+            m_anchorText.append(text.data(), text.size());
         break;
     case Dest::PnText:
     case Dest::LevelText:
@@ -650,6 +663,8 @@ QTextBlockFormat Parser::blockFormat(const ParaState &p) const
     }
     if (!p.tabs.isEmpty())
         TextFormat::setTabStops(f, p.tabs);
+    if (!p.anchors.isEmpty())
+        LineAnchors::Set(f, p.anchors);
 
     int heading = 0;
     if (p.outlineLevel >= 0 && p.outlineLevel <= 8)

@@ -2,6 +2,7 @@
 // Internals of RtfReader: the state of one parse and the parser that fills a document
 // through a cursor. Only rtfreader.cpp and the rtfparser*.cpp files use this.
 #include "editor/codepage.h"
+#include "editor/lineanchor.h"
 #include "editor/rtfkeywords.h"
 #include "editor/rtfpicture.h"
 #include "editor/rtftokenizer.h"
@@ -46,6 +47,7 @@ enum class Dest {
     PnText,    // \pntxtb, \pntxta: the text before and after an old-style number
     LevelText, // \leveltext of a list level
     Footnote,  // a footnote's or endnote's text
+    Anchor,    // {\*\quilloraanchor ...}: where a line of the paragraph was read
 };
 
 struct CharState {
@@ -81,6 +83,7 @@ struct ParaState {
     int pnLevel = 0;
     QString pnBefore, pnAfter;
     bool pageBreakBefore = false; // \pagebb
+    QList<TLineAnchor> anchors;
 };
 
 // Right-to-left scripts take the associated properties that follow \rtlch (\af, \afs, \ab,
@@ -263,6 +266,7 @@ private:
     // bytes may come as \'hh and a plain character, so they are decoded together.
     QByteArray m_labelBytes;
     void flushLabelBytes();
+    QByteArray m_anchorText;
     QString m_noteText;
     int m_noteKind = 0;
     int m_noteCount = 0;

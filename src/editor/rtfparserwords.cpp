@@ -126,6 +126,9 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
         case Kw::footnote:
             openDestination(now == Dest::Body ? Dest::Footnote : Dest::Skip);
             return;
+        case Kw::quilloraanchor:
+            openDestination(now == Dest::Body ? Dest::Anchor : Dest::Skip);
+            return;
         case Kw::shppict:
         case Kw::fldrslt:
         case Kw::field:

@@ -1,6 +1,7 @@
 #include "editor/rtfwriter.h"
 
 #include "editor/codepage.h"
+#include "editor/lineanchor.h"
 #include "editor/editorattributes.h"
 #include "editor/rtfpicture.h"
 #include "editor/textformat.h"
@@ -602,6 +603,13 @@ void Writer::writeBlock(const QTextBlock &block, bool last)
         if (tab.leader >= 1 && tab.leader <= 3)
             word(leaders[tab.leader]);
         word("tx", tab.twips());
+    }
+    // Where the paragraph's lines were read: skipped by other readers.
+    for (const TLineAnchor &anchor : LineAnchors::Of(bf)) {
+        m_out += "{\\*\\quilloraanchor ";
+        m_out += LineAnchors::Encode(anchor);
+        m_out += '}';
+        m_space = false;
     }
 
     bool empty = true;

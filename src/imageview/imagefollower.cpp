@@ -66,6 +66,7 @@ int TImageFollower::CaretDisplayLine() const
 void TImageFollower::RecordCaretLine()
 {
     m_lastCaretLine = CaretDisplayLine();
+    m_endedLine = m_lastCaretLine;
     m_lastKey = 0;
 }
 
@@ -85,7 +86,7 @@ bool TImageFollower::eventFilter(QObject *watched, QEvent *event)
         return EditorKeyDown(static_cast<QKeyEvent *>(event));
     // A new width wraps the text anew: that is no typing, the picture stays.
     if (watched == &m_editor && event->type() == QEvent::Resize)
-        QTimer::singleShot(0, this, [this] { m_lastCaretLine = CaretDisplayLine(); });
+        QTimer::singleShot(0, this, [this] { m_endedLine = m_lastCaretLine = CaretDisplayLine(); });
     return false;
 }
 
@@ -133,6 +134,9 @@ bool TImageFollower::EditorKeyDown(QKeyEvent *event)
                                                                        : QAbstractSlider::SliderSingleStepAdd);
         return true;
     }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier && m_lineEnded &&
+        !m_editor.isReadOnly())
+        m_lineEnded(false);
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && mods == Qt::NoModifier && m_settings.MoveOnEnter()) {
         const int n = m_settings.NumPixels2Move();
         if (!LineStep(1) && n != 0)
@@ -143,13 +147,25 @@ bool TImageFollower::EditorKeyDown(QKeyEvent *event)
 
 void TImageFollower::EditorSelectionChange()
 {
-    if (!m_settings.MoveOnWrap() || (m_typingAidActive && m_typingAidActive()))
+    if (m_typingAidActive && m_typingAidActive())
         return;
-    const int line = CaretDisplayLine();
-    const int n = m_settings.NumPixels2Move();
     const int k = m_lastKey;
     const bool navigation = k == 0 || k == 13 || (k >= 33 && k <= 40);
+    if (!m_settings.MoveOnWrap()) {
+        // The picture stays, but the line read still ended.
+        if (m_lineEnded) {
+            const int line = CaretDisplayLine();
+            if (!navigation && k != 8 && line > m_endedLine)
+                m_lineEnded(true);
+            m_endedLine = line;
+        }
+        return;
+    }
+    const int line = CaretDisplayLine();
+    const int n = m_settings.NumPixels2Move();
     if (line > m_lastCaretLine && !navigation && k != 8) {
+        if (m_lineEnded)
+            m_lineEnded(true);
         if (!LineStep(1) && n != 0)
             m_view.ScrollBy(0, n);
     } else if (line < m_lastCaretLine && !navigation) {
@@ -158,5 +174,6 @@ void TImageFollower::EditorSelectionChange()
             m_view.ScrollBy(0, -n);
     }
     m_lastCaretLine = line;
+    m_endedLine = line;
     m_lastKey = 0;
 }

@@ -29,6 +29,10 @@ public:
     // Steps to the next (+1) or previous (-1) text line of the page; answers false where
     // it did not (then the fixed step of NumPixels2Move applies).
     void SetLineStep(std::function<bool(int)> step) { m_lineStep = std::move(step); }
+    // Told just before the picture moves on from the line being read: at Enter (before
+    // the editor takes the key; whatever the options say) and at a wrap made by typing
+    // (the text already wrapped).
+    void SetLineEnded(std::function<void(bool wrap)> ended) { m_lineEnded = std::move(ended); }
 
     // Records the caret's display line and forgets the last key, so that the next
     // selection change does not move the picture (after the options, a zoom change of
@@ -56,8 +60,10 @@ private:
     std::function<bool()> m_typingAidActive;
     std::function<void(bool)> m_zoomStep;
     std::function<bool(int)> m_lineStep;
+    std::function<void(bool)> m_lineEnded;
     int m_lastKey = 0;
     int m_lastCaretLine = 0;
+    int m_endedLine = 0; // the caret's display line as the line-ended rule last saw it
 };
 
 // The Windows virtual-key code of a key event for the keys the wrap rule names

@@ -6,6 +6,8 @@
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
+#include "workspace/anchorcommands.h"
+#include "workspace/editioncommands.h"
 #include "workspace/imagepanecommands.h"
 #include "workspace/pdfextraction.h"
 #include "workspace/scancommands.h"
@@ -398,6 +400,17 @@ void TMainForm::CreateControllers()
     m_follower->SetLineStep([this](int direction) { return m_lineFollower->Step(direction); });
     m_imageCommands->Prefetcher().SetOnDecoded(
         [lines = m_lineFollower](const TImagePageKey &page, const QImage &image) { lines->NeighbourDecoded(page, image); });
+    // Each paragraph remembers where on the image its lines were read.
+    auto *anchors = new TAnchorCommands(*m_editor, *m_imgView, *m_lineFollower, *m_follower, *m_texts, *m_settings,
+                                        *m_imageCommands, *m_actions, this);
+    anchors->setObjectName(QStringLiteral("AnchorCommands"));
+    anchors->SetFocusEditor([this] { FocusEditor(); });
+    anchors->SetMoveMode([this] { return m_viewCommands->ImageMouseMode() == TImageMouseMode::Move; });
+    anchors->SetTypingAidActive([this] { return m_flags.TypingAid || m_quickTexts->Inserting(); });
+    auto *editions = new TEditionCommands(*m_editor, *m_imgView, *m_settings, *m_texts, *m_imageCommands,
+                                          *m_actions, this);
+    editions->setObjectName(QStringLiteral("EditionCommands"));
+    editions->SetFocusEditor([this] { FocusEditor(); });
 
     // The options dialog, and the stored hint settings for every window.
     auto *options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
@@ -446,6 +459,7 @@ void TMainForm::CreateMenus()
     m_fileMenu->addAction(m_texts->FileSaveActn());
     m_fileMenu->addAction(m_texts->FileSaveAsActn());
     m_fileMenu->addAction(m_texts->ExportFileActn());
+    m_fileMenu->addAction(Action(QStringLiteral("actExportPageXml")));
     m_fileMenu->addSeparator();
     m_fileMenu->addAction(m_texts->FileCloseTextFileActn());
     m_fileMenu->addAction(m_imageCommands->FileCloseImageFileActn());
@@ -485,6 +499,7 @@ void TMainForm::CreateMenus()
     QMenu *viewMenu = bar->findChild<QMenu *>(QStringLiteral("ViewMenu"));
     m_layout->FillViewMenu(viewMenu);
     viewMenu->addSeparator();
+    findChild<TAnchorCommands *>()->AddToMenu(viewMenu);
     viewMenu->addAction(m_paragraphs->actShowEditorRuler());
     viewMenu->addAction(m_layout->actToggleViewToolbars());
     viewMenu->addAction(m_highlighter->actShowImageRuler());
@@ -819,7 +834,7 @@ void TMainForm::FormCreate()
     UpdateTitle();
 
     // 18. Converters; the editor exports through none of them until an export asks.
-    m_texts->SetConverters(InstalledTextConverters());
+    m_texts->SetConverters(InstalledTextConverters() << findChild<TEditionCommands *>()->TeiConverter());
     m_editor->SetExportExtension(-1);
 
     connect(qApp, &QApplication::focusChanged, this, &TMainForm::AppEventsFocusChanged);

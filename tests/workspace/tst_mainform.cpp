@@ -435,7 +435,7 @@ private slots:
         QCOMPARE(w.menuBar()->actions().first()->text(), QStringLiteral("&File"));
         QCOMPARE(names(w.findChild<QMenu *>("FileMenu")),
                  (QStringList{"FileNewActn", "FileOpenActn", "ImportFileActn", "FileHistoryMenu", "PictOpenActn", "-",
-                              "FileSaveActn", "FileSaveAsActn", "ExportFileActn", "-", "FileCloseTextFileActn",
+                              "FileSaveActn", "FileSaveAsActn", "ExportFileActn", "actExportPageXml", "-", "FileCloseTextFileActn",
                               "FileCloseImageFileActn", "-", "GetTwainImage", "GetTwainSource", "-",
                               "FileCloseActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("EditMenu")),

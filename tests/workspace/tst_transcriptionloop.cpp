@@ -3,6 +3,7 @@
 // pane and its boxes, and the boxes, the view and dropped files do what was asked.
 #include "mainformharness.h"
 
+#include "editor/lineanchor.h"
 #include "editor/richedit.h"
 #include "imageview/imageviewcommands.h"
 #include "imageview/imgview.h"
@@ -445,8 +446,14 @@ private slots:
                 QTest::keyClick(QApplication::focusWidget(), k.key, Qt::NoModifier);
         }
         QTRY_COMPARE(w.Editor()->toPlainText(), QStringLiteral("word\n\ny\n\n\nz"));
-        for (QTextBlock b = w.Editor()->document()->begin(); b.isValid(); b = b.next())
-            QCOMPARE(b.blockFormat(), start);
+        // With an image, each paragraph ended with text in it also records where it was
+        // read (its anchors); apart from them the format is the one the text started with.
+        for (QTextBlock b = w.Editor()->document()->begin(); b.isValid(); b = b.next()) {
+            QTextBlockFormat format = b.blockFormat();
+            QCOMPARE(format.hasProperty(LineAnchors::Property), withImage && b.next().isValid() && !b.text().isEmpty());
+            format.clearProperty(LineAnchors::Property);
+            QCOMPARE(format, start);
+        }
     }
 };
 

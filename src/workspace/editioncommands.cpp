@@ -1,0 +1,158 @@
+#include "workspace/editioncommands.h"
+
+#include "common/actionmanager.h"
+#include "common/messagebox.h"
+#include "common/translator.h"
+#include "exchange/pagexml.h"
+#include "imageview/imgview.h"
+#include "editor/documentio.h"
+#include "editor/richedit.h"
+#include "imageview/imagelist.h"
+#include "settings/settingsmanager.h"
+#include "workspace/imagepanecommands.h"
+#include "workspace/textdocuments.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTextDocument>
+
+TEditionCommands::TEditionCommands(TVylRichEdit &editor, TVylImgView &view, TSettingsManager &settings,
+                                   TextDocuments &texts, ImagePaneCommands &images, TActionManager &actions,
+                                   QWidget *parent)
+    : QObject(parent), m_editor(editor), m_view(view), m_settings(settings), m_texts(texts), m_images(images),
+      m_dialogParent(parent)
+{
+    m_exportPage = actions.Create(QStringLiteral("actExportPageXml"), "Export &PAGE XML",
+                                  "Writes the lines of the text, with their places on the images, as PAGE XML "
+                                  "files in the folder page beside the images");
+    connect(m_exportPage, &QAction::triggered, this, &TEditionCommands::actExportPageXmlExecute);
+    // After the rest of the image change (the paired text is open by then).
+    connect(&m_view, &TVylImgView::ImageLoaded, this, [this] {
+        QMetaObject::invokeMethod(this, &TEditionCommands::OfferPageLines, Qt::QueuedConnection);
+    });
+}
+
+void TEditionCommands::actExportPageXmlExecute()
+{
+    const TEditionSources sources = Sources(m_editor.document());
+    QStringList written;
+    QString error;
+    if (!PageXml::WriteFiles(sources.Texts, &written, &error)) {
+        ShowMessage(_("The PAGE XML files could not be written.\n%1").arg(error), _("Export PAGE XML"),
+                    QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
+    } else if (written.isEmpty()) {
+        ShowMessage(_("No line of the text is anchored to an image yet: there is nothing to export."),
+                    _("Export PAGE XML"), QMessageBox::Ok, QMessageBox::Information, m_dialogParent);
+    } else {
+        ShowMessage(_("%1 PAGE XML files written, the first:\n%2")
+                        .arg(written.size())
+                        .arg(QDir::toNativeSeparators(written.first())),
+                    _("Export PAGE XML"), QMessageBox::Ok, QMessageBox::Information, m_dialogParent);
+    }
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+void TEditionCommands::OfferPageLines()
+{
+    const QString image = m_view.FileName();
+    if (image.isEmpty() || m_view.BitmapEmpty() || m_editor.isReadOnly())
+        return;
+    const int page = std::max(1, m_view.CurrentPage());
+    const QString file = PageXml::FileFor(image, page);
+    const QString key = QFileInfo(file).absoluteFilePath();
+    if (m_offered.contains(key) || !QFileInfo::exists(file))
+        return;
+    m_offered.insert(key);
+    TPagePage content;
+    QString error;
+    if (!PageXml::ReadFile(file, &content, &error)) {
+        ShowMessage(_("The PAGE XML file %1 could not be read:\n%2").arg(QDir::toNativeSeparators(file), error),
+                    _("PAGE XML"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);
+    } else if (!content.Lines.isEmpty() &&
+               ShowMessage(_("%1 has a PAGE XML file with %2 lines.\nInsert them at the end of the text, each "
+                             "line a paragraph tied to its place on the image?")
+                               .arg(QFileInfo(image).fileName())
+                               .arg(content.Lines.size()),
+                           _("PAGE XML"), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                           m_dialogParent) == QMessageBox::Yes) {
+        PageXml::InsertLines(*m_editor.document(), content, image, page, TextFolder());
+        m_editor.moveCursor(QTextCursor::End);
+    }
+    if (m_focusEditor)
+        m_focusEditor();
+}
+
+QString TEditionCommands::TextFolder() const
+{
+    if (m_texts.IsNew() || m_texts.FileName().isEmpty())
+        return QString();
+    return QFileInfo(m_texts.FileName()).absolutePath();
+}
+
+TextConverterInfo TEditionCommands::TeiConverter()
+{
+    TextConverterInfo info;
+    info.Description = _("TEI XML");
+    info.Patterns = QStringLiteral("*.xml");
+    info.CanExport = true;
+    info.Factory = [this](QWidget *) {
+        return std::make_unique<TTeiConverter>([this](const QTextDocument *current) { return Sources(current); });
+    };
+    return info;
+}
+
+QString TEditionCommands::PairedText(const QString &imagePath) const
+{
+    const QFileInfo image(imagePath);
+    QString folder = image.absolutePath();
+    if (m_settings.SeparateDir() && !m_settings.RtfSaveDir().isEmpty() && QFileInfo(m_settings.RtfSaveDir()).isDir())
+        folder = m_settings.RtfSaveDir();
+    return QDir(folder).absoluteFilePath(image.completeBaseName() + QStringLiteral(".rtf"));
+}
+
+TEditionSources TEditionCommands::Sources(const QTextDocument *current)
+{
+    TEditionSources sources;
+    const QString currentFile = m_texts.IsNew() ? QString() : QFileInfo(m_texts.FileName()).absoluteFilePath();
+    const QStringList entries = m_images.Entries().Entries();
+    if (m_settings.EachPhotoApart() && !entries.isEmpty()) {
+        QSet<QString> seen;
+        bool currentTaken = false;
+        for (const QString &entry : entries) {
+            const QString text = PairedText(SplitImageEntry(entry).file);
+            if (seen.contains(text))
+                continue;
+            seen.insert(text);
+            const QString folder = QFileInfo(text).absolutePath();
+            if (text == currentFile) {
+                sources.Texts << Edition::Read(*current, folder);
+                currentTaken = true;
+                continue;
+            }
+            if (!QFileInfo::exists(text))
+                continue;
+            QTextDocument document;
+            QString error;
+            if (DocumentIO::load(text, &document, &error))
+                sources.Texts << Edition::Read(document, folder);
+        }
+        if (!currentTaken)
+            sources.Texts.prepend(Edition::Read(*current, TextFolder()));
+    } else {
+        sources.Texts << Edition::Read(*current, TextFolder());
+    }
+    QString title = m_settings.ProjectName();
+    if (title.isEmpty()) {
+        const QString base = !currentFile.isEmpty() ? currentFile : m_settings.LastPictFile();
+        title = QFileInfo(QFileInfo(base).absolutePath()).fileName();
+    }
+    sources.Info.Title = title;
+    sources.Info.Version = QStringLiteral(QUILLORA_VERSION);
+    sources.Info.Date = QDate::currentDate();
+    return sources;
+}
