@@ -110,14 +110,31 @@ void TTextLineFollower::StartPage()
 
 bool TTextLineFollower::BandOnLine(const TTextLine &line) const
 {
+    const std::optional<double> centre = BandCentre();
+    return centre && *centre >= line.Box.top() && *centre <= line.Box.bottom() + 1;
+}
+
+std::optional<double> TTextLineFollower::BandCentre() const
+{
     const TLayerPaintContext c = m_view.PaintContext();
     if (c.Scale <= 0)
-        return false;
+        return std::nullopt;
     const THighlighterBand &band = m_view.Highlighter();
     const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
     const double height = band.Visible() ? band.Height() : 0;
-    const double centre = (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
-    return centre >= line.Box.top() && centre <= line.Box.bottom() + 1;
+    return (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
+}
+
+int TTextLineFollower::BandLineIndex()
+{
+    const std::optional<QList<TTextLine>> lines = CurrentLines();
+    if (!lines || lines->isEmpty())
+        return -1;
+    if (CurrentKey() == m_lineKey && m_lineIndex >= 0 && m_lineIndex < lines->size() &&
+        BandOnLine(lines->at(m_lineIndex)))
+        return m_lineIndex;
+    const std::optional<double> centre = BandCentre();
+    return centre ? LineAtBand(*lines, *centre) : -1;
 }
 
 void TTextLineFollower::RequestCurrent()
@@ -216,6 +233,7 @@ void TTextLineFollower::PlaceBandOnLine(const TTextLine &line)
     const double after = c.Offset.y() + top * s - c.Viewport.top();
     if (visible && std::abs(after - offset) >= 1)
         m_view.MoveHighlighterTo(int(std::lround(after)));
+    emit BandPlaced();
 }
 
 int TTextLineFollower::LineAt(QPointF control)

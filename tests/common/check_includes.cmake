@@ -4,7 +4,7 @@
 # workspace; startup (the program's entry).
 #   cmake -DSOURCE_DIR=.../src -P check_includes.cmake
 set(floor_common 0)
-foreach(dir settings imageview editor typingaids acquisition options diagnostics helpviewer resources shortcuts spelling)
+foreach(dir settings imageview editor typingaids acquisition options diagnostics helpviewer resources shortcuts spelling recognition)
     set(floor_${dir} 1)
 endforeach()
 set(floor_workspace 2)
