@@ -83,11 +83,11 @@ void TLineRecogniser::Request(const TTextLineKey &key, const QImage &image, cons
         if (m_stop || !m_error.isEmpty() || m_languages.isEmpty())
             return;
         for (int i = 0; i < lines.size(); ++i) {
-            const QRect &box = lines[(first + i) % lines.size()].Box;
-            if (!Find(key, box))
-                job.Boxes.append(box);
+            const TTextLine &line = lines[(first + i) % lines.size()];
+            if (!Find(key, line.Box))
+                job.Lines.append(line);
         }
-        if (job.Boxes.isEmpty())
+        if (job.Lines.isEmpty())
             return;
         auto same = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Job &j) { return j.Key == key; });
         if (same != m_waiting.end()) {
@@ -150,7 +150,7 @@ void TLineRecogniser::Run()
         if (m_stop)
             return;
         Job &job = m_waiting.front();
-        if (job.Boxes.isEmpty()) {
+        if (job.Lines.isEmpty()) {
             m_waiting.pop_front();
             if (m_waiting.empty())
                 m_done.notify_all();
@@ -158,7 +158,8 @@ void TLineRecogniser::Run()
         }
         const TTextLineKey key = job.Key;
         const QImage image = job.Image;
-        const QRect box = job.Boxes.takeFirst();
+        const TTextLine textLine = job.Lines.takeFirst();
+        const QRect box = textLine.Box;
         if (Find(key, box))
             continue;
         const int generation = m_generation;
@@ -175,7 +176,7 @@ void TLineRecogniser::Run()
         }
         if (ok && recogniser.Ready()) {
             recogniser.SetPage(image, key.Inverted);
-            line = recogniser.RecogniseLine(box);
+            line = recogniser.RecogniseLine(textLine);
         }
 
         lock.lock();

@@ -57,7 +57,7 @@ private:
     struct Job {
         TTextLineKey Key;
         QImage Image;
-        QList<QRect> Boxes;  // in the order to read them
+        QList<TTextLine> Lines;  // in the order to read them
     };
     struct PageResult {
         TTextLineKey Key;

@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cmath>
 
 TTextRecogniser::TTextRecogniser() = default;
 
@@ -56,16 +57,20 @@ void TTextRecogniser::SetPage(const QImage &page, bool inverted)
     m_page = page.convertToFormat(QImage::Format_Grayscale8);
     if (inverted)
         m_page.invertPixels();
-    if (m_api && !m_page.isNull()) {
-        m_api->SetImage(m_page.constBits(), m_page.width(), m_page.height(), 1, int(m_page.bytesPerLine()));
-        // Scans are usually 300 dpi; stating it spares the estimate.
-        m_api->SetSourceResolution(300);
-    }
 }
 
 TRecognisedLine TTextRecogniser::RecogniseLine(const QRect &box)
 {
+    TTextLine line;
+    line.Box = box;
+    line.Baseline = QLineF(box.left(), box.bottom(), box.right(), box.bottom());
+    return RecogniseLine(line);
+}
+
+TRecognisedLine TTextRecogniser::RecogniseLine(const TTextLine &textLine)
+{
     TRecognisedLine line;
+    const QRect box = textLine.Box;
     if (!m_ready || m_page.isNull() || box.isEmpty())
         return line;
     // Room around the box: the analysis' boxes cut close to the ink.
@@ -73,7 +78,25 @@ TRecognisedLine TTextRecogniser::RecogniseLine(const QRect &box)
     const QRect area = box.adjusted(-pad, -pad, pad, pad).intersected(m_page.rect());
     if (area.width() < 4 || area.height() < 4)
         return line;
-    m_api->SetRectangle(area.x(), area.y(), area.width(), area.height());
+    m_strip = m_page.copy(area);
+    const double dx = textLine.Baseline.dx();
+    const double rise = std::abs(dx) < 1 ? 0 : std::abs(textLine.Baseline.dy() / dx) * box.width();
+    if (rise >= box.height() / 4.0) {
+        // A sloping line: its own height is the box's less the rise. Ascenders reach about
+        // three quarters of it above the baseline, descenders a third below.
+        const double own = std::max(8.0, box.height() - rise);
+        const double above = own * 0.8 + pad, below = own * 0.35 + pad;
+        for (int x = 0; x < m_strip.width(); ++x) {
+            const double base = textLine.BaselineAt(area.left() + x) - area.top();
+            const int top = int(std::floor(base - above)), bottom = int(std::ceil(base + below));
+            for (int y = 0; y < m_strip.height(); ++y)
+                if (y < top || y > bottom)
+                    m_strip.scanLine(y)[x] = 255;
+        }
+    }
+    m_api->SetImage(m_strip.constBits(), m_strip.width(), m_strip.height(), 1, int(m_strip.bytesPerLine()));
+    // Scans are usually 300 dpi; stating it spares the estimate.
+    m_api->SetSourceResolution(300);
     if (m_api->Recognize(nullptr) != 0)
         return line;
     std::unique_ptr<tesseract::ResultIterator> it(m_api->GetIterator());
@@ -91,7 +114,7 @@ TRecognisedLine TTextRecogniser::RecogniseLine(const QRect &box)
         word.Text = text;
         int l = 0, t = 0, r = 0, b = 0;
         if (it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b))
-            word.Box = QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+            word.Box = QRect(QPoint(l, t), QPoint(r - 1, b - 1)).translated(area.topLeft());
         word.Confidence = it->Confidence(tesseract::RIL_WORD);
         line.Words.append(word);
         texts.append(text);

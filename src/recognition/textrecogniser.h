@@ -2,6 +2,8 @@
 // line rectangles of a page. Not thread-safe: each thread that recognises owns one.
 #pragma once
 
+#include "imageview/textlines.h"
+
 #include <QImage>
 #include <QList>
 #include <QRect>
@@ -46,12 +48,16 @@ public:
     // The text of one line: box in the page's pixels (clipped to the page, a few pixels of
     // room added). An empty result for an empty box or an unready recognizer.
     TRecognisedLine RecogniseLine(const QRect &box);
+    // The same for a line found on the page: a sloping line (a skewed page) is read from a
+    // strip along its baseline, so the neighbouring lines inside its box do not disturb it.
+    TRecognisedLine RecogniseLine(const TTextLine &line);
 
 private:
     std::unique_ptr<tesseract::TessBaseAPI> m_api;
     bool m_ready = false;
     QString m_languages;
-    QImage m_page;   // Format_Grayscale8, alive while Tesseract reads it
+    QImage m_page;   // Format_Grayscale8
+    QImage m_strip;  // the line being read, alive while Tesseract reads it
     qint64 m_pageKey = 0;
     bool m_pageInverted = false;
 };

@@ -467,6 +467,8 @@ bool TRecognitionCommands::RecognisePage()
     m_progress->setRange(0, 0);
     m_progress->setWindowModality(Qt::WindowModal);
     connect(m_progress, &QProgressDialog::canceled, this, [job] { job->Cancel = true; });
+    // Escape closes the window as Cancel does.
+    connect(m_progress, &QDialog::rejected, this, [job] { job->Cancel = true; });
     m_progress->show();
 
     job->Progress.setInterval(100);
@@ -509,7 +511,7 @@ bool TRecognitionCommands::RecognisePage()
         for (const TTextLine &line : lines) {
             if (raw->Cancel)
                 break;
-            const QString text = recogniser.RecogniseLine(line.Box).Text;
+            const QString text = recogniser.RecogniseLine(line).Text;
             {
                 std::lock_guard lock(raw->Mutex);
                 raw->Texts.append(text);

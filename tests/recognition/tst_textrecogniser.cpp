@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QProcess>
 #include <QTest>
 
 #include <vector>
@@ -44,6 +45,7 @@ private slots:
     void initTestCase();
     void readsLinesOfAPage();
     void invertedPageReadAsShown();
+    void skewedNoisyPage();
     void workerReadsAheadAndKeepsResults();
     void missingLanguageData();
     void installedLanguagesFromTheDataFolder();
@@ -105,6 +107,37 @@ void TestTextRecogniser::invertedPageReadAsShown()
     recogniser.SetPage(inverted, true);
     const TRecognisedLine line = recogniser.RecogniseLine(m_lines[0].Box);
     QVERIFY2(EditDistance(line.Text, TextPageLine(0)) <= 1, qPrintable(line.Text));
+}
+
+void TestTextRecogniser::skewedNoisyPage()
+{
+    // Turned 1.5 degrees, with noise and blur: a line's box then holds parts of its
+    // neighbours, which the strip along its baseline leaves out.
+    TTextPageSpec spec;
+    spec.Height = 1400;
+    spec.Lines = 10;
+    spec.MarginalNote = false;
+    spec.SkewDegrees = 1.5;
+    const QString path = TestEnv::FreshFolder(QStringLiteral("skewed")) + QStringLiteral("/page.png");
+    QVERIFY(!MakeTextPage(path, spec).Baselines.isEmpty());
+    QCOMPARE(QProcess::execute(QStringLiteral("convert"),
+                               {path, QStringLiteral("-attenuate"), QStringLiteral("0.6"), QStringLiteral("+noise"),
+                                QStringLiteral("Gaussian"), QStringLiteral("-blur"), QStringLiteral("0x1"), path}),
+             0);
+    const QImage page(path);
+    const QList<TTextLine> lines = DetectTextLines(page);
+    QCOMPARE(lines.size(), 10);
+    TTextRecogniser recogniser;
+    QVERIFY(recogniser.Init(QStringLiteral("eng"), TessData::Folder(), nullptr));
+    recogniser.SetPage(page);
+    int errors = 0, characters = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString text = recogniser.RecogniseLine(lines[i]).Text;
+        errors += EditDistance(text, TextPageLine(i));
+        characters += int(TextPageLine(i).size());
+    }
+    // At most 5 % of the characters wrong on a degraded page.
+    QVERIFY2(errors * 20 <= characters, qPrintable(QStringLiteral("%1 errors in %2").arg(errors).arg(characters)));
 }
 
 void TestTextRecogniser::workerReadsAheadAndKeepsResults()
