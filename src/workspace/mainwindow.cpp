@@ -420,6 +420,12 @@ void TMainForm::CreateControllers()
         return selection.SelectionRect().toAlignedRect();
     });
     connect(m_projects, &ProjectCommands::ProjectChanged, recognition, &TRecognitionCommands::ApplyProjectSettings);
+    // A decoded neighbour: its lines found and read ahead.
+    m_imageCommands->Prefetcher().SetOnDecoded(
+        [lines = m_lineFollower, recognition](const TImagePageKey &page, const QImage &image) {
+            lines->NeighbourDecoded(page, image);
+            recognition->NeighbourDecoded(page, image);
+        });
 
     // The user's own keys for the commands.
     m_shortcuts = new TShortcutCommands(*m_actions, *m_storage, this);

@@ -5,6 +5,7 @@
 #include "common/textmark.h"
 #include "common/translator.h"
 #include "editor/richedit.h"
+#include "imageview/imageprefetch.h"
 #include "imageview/imgview.h"
 #include "imageview/linefollower.h"
 #include "imageview/textlines.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QMenu>
@@ -158,6 +160,7 @@ TRecognitionCommands::TRecognitionCommands(TVylRichEdit &editor, TVylImgView &vi
     connect(m_editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &TRecognitionCommands::ScheduleUpdate);
     connect(&m_lines, &TTextLineFollower::BandPlaced, this, &TRecognitionCommands::ScheduleUpdate);
     connect(&m_lines, &TTextLineFollower::LinesReady, this, &TRecognitionCommands::ScheduleUpdate);
+    connect(&m_lines, &TTextLineFollower::LinesReady, this, &TRecognitionCommands::RequestNeighbours);
     connect(&m_view, &TVylImgView::ImageLoaded, this, &TRecognitionCommands::ScheduleUpdate);
     connect(&m_view, &TVylCustomImgView32::Scrolled, this, &TRecognitionCommands::ScheduleUpdate);
     m_recogniser.SetOnReady([this](const TTextLineKey &, const QRect &) {
@@ -252,6 +255,7 @@ bool TRecognitionCommands::SetSuggesting(bool on)
         const QString error = m_recogniser.SetLanguages(Languages(), TessData::Folder());
         if (!error.isEmpty()) {
             m_on = false;
+            m_onForNeighbours = false;
             m_settings.SetSuggestRecognisedText(false);
             m_suggest->setChecked(false);
             SetGhost(QString(), 0);
@@ -261,6 +265,7 @@ bool TRecognitionCommands::SetSuggesting(bool on)
         }
     }
     m_on = on;
+    m_onForNeighbours = on;
     if (on != m_settings.SuggestRecognisedText())
         m_settings.SetSuggestRecognisedText(on);
     m_suggest->setChecked(on);
@@ -270,6 +275,46 @@ bool TRecognitionCommands::SetSuggesting(bool on)
     else
         SetGhost(QString(), 0);
     return true;
+}
+
+void TRecognitionCommands::NeighbourDecoded(const TImagePageKey &page, const QImage &image)
+{
+    if (!m_onForNeighbours || image.isNull())
+        return;
+    // Keyed as the page will be when shown: unturned and not inverted.
+    TTextLineKey key;
+    key.File = page.File;
+    key.Page = page.Page;
+    key.Stamp = page.File.isEmpty() ? 0 : QFileInfo(page.File).lastModified().toMSecsSinceEpoch();
+    {
+        std::lock_guard lock(m_neighboursMutex);
+        m_neighbours.removeIf([&](const auto &n) { return n.first == key; });
+        m_neighbours.append({key, image});
+        // The two neighbours of the shown page at most.
+        while (m_neighbours.size() > 2)
+            m_neighbours.removeFirst();
+    }
+    m_lines.Finder().Request(key, image, false);
+    // Lines already known give no LinesReady.
+    QMetaObject::invokeMethod(this, &TRecognitionCommands::RequestNeighbours, Qt::QueuedConnection);
+}
+
+void TRecognitionCommands::RequestNeighbours()
+{
+    QList<std::pair<TTextLineKey, QImage>> ready;
+    {
+        std::lock_guard lock(m_neighboursMutex);
+        for (qsizetype i = m_neighbours.size() - 1; i >= 0; --i)
+            if (m_lines.Finder().Lines(m_neighbours[i].first)) {
+                ready.append(m_neighbours[i]);
+                m_neighbours.removeAt(i);
+            }
+    }
+    if (!m_on)
+        return;
+    for (const auto &[key, image] : ready)
+        if (const std::optional<QList<TTextLine>> lines = m_lines.Finder().Lines(key))
+            m_recogniser.Request(key, image, *lines, 0, false);
 }
 
 // ---- the suggestion ----------------------------------------------------------------------------

@@ -26,11 +26,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QAction;
 class QMenu;
 class QWidget;
 class TActionManager;
+struct TImagePageKey;
 class TGhostTextOverlay;
 class TSettingsManager;
 class TTextLineFollower;
@@ -61,6 +63,10 @@ public:
     QString Languages() const;
     // Sets the project's languages; false with a message when data is missing.
     bool SetLanguages(const QString &languages);
+
+    // A page the prefetcher decoded (any thread): with the suggestions on, its lines are
+    // found and read ahead, so that the next page's first line is ready when it is shown.
+    void NeighbourDecoded(const TImagePageKey &page, const QImage &image);
 
     // ---- state (tests, benchmarks)
     // The suggestion shown after the caret, empty when none.
@@ -98,6 +104,8 @@ private:
     bool Accept(const QString &text);
     void PageJobDone();
     void FillLanguagesMenu();
+    // Neighbours whose lines became known go to the recognizer, after the shown page.
+    void RequestNeighbours();
     void FocusEditor();
 
     TVylRichEdit &m_editor;
@@ -111,6 +119,10 @@ private:
     QAction *m_recognisePage = nullptr;
     QMenu *m_languagesMenu = nullptr;
     bool m_on = false;
+    // The setting as the decoding thread may read it.
+    std::atomic<bool> m_onForNeighbours{false};
+    std::mutex m_neighboursMutex;
+    QList<std::pair<TTextLineKey, QImage>> m_neighbours;
     bool m_updatePending = false;
     bool m_accepting = false;
     // The band's line the suggestion belongs to, where its typing started, and whether

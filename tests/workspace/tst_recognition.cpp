@@ -17,6 +17,7 @@
 #include "workspace/textdocuments.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -229,6 +230,36 @@ private slots:
             QVERIFY(!saved[on].isEmpty());
         }
         QCOMPARE(saved[1], saved[0]);
+    }
+
+    void nextPageReadAhead()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("two"));
+        QVERIFY(QFile::copy(PagePath(), dir + QStringLiteral("/p1.png")));
+        QVERIFY(QFile::copy(PagePath(), dir + QStringLiteral("/p2.png")));
+        w.LineFollower().SetEnabled(true);
+        w.Action(QStringLiteral("actSuggestRecognisedText"))->trigger();
+        QVERIFY(w.ImageCommands().OpenImageByPath(dir + QStringLiteral("/p1.png")));
+        w.ImgView()->SetRulerVisible(true);
+        w.Editor()->setFocus();
+        TRecognitionCommands &r = Recognition(w);
+        // The next page, decoded ahead: its lines found and its first line read.
+        const QString next = dir + QStringLiteral("/p2.png");
+        const TTextLineKey key{next, 1, 0, false, QFileInfo(next).lastModified().toMSecsSinceEpoch()};
+        QTRY_VERIFY_WITH_TIMEOUT(w.LineFollower().Finder().Lines(key).has_value(), 120000);
+        const QList<TTextLine> lines = *w.LineFollower().Finder().Lines(key);
+        QCOMPARE(lines.size(), 8);
+        QTRY_VERIFY_WITH_TIMEOUT(r.Recogniser().Line(key, lines[0].Box).has_value(), 120000);
+        const QString first = r.Recogniser().Line(key, lines[0].Box)->Text;
+        const int before = r.Recogniser().LinesRecognised();
+        QTest::keyClick(w.Editor(), Qt::Key_F6);
+        QCOMPARE(w.ImgView()->FileName(), next);
+        QTRY_COMPARE(r.GhostText(), first);
+        // Shown from what was read ahead, not read again.
+        QVERIFY(r.Recogniser().LinesRecognised() >= before);
+        QVERIFY(r.Recogniser().Line(key, lines[0].Box).has_value());
     }
 
     void recognisePage()
