@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -230,6 +231,55 @@ private slots:
             QVERIFY(!saved[on].isEmpty());
         }
         QCOMPARE(saved[1], saved[0]);
+    }
+
+    void uncertainWordsUnderlined()
+    {
+        // A line whose third word lost its upper part: read with little confidence.
+        const QString path = TestEnv::FreshFolder(QStringLiteral("damaged")) + QStringLiteral("/damaged.png");
+        QCOMPARE(QProcess::execute(QStringLiteral("convert"),
+                                   {QStringLiteral("-size"), QStringLiteral("1800x500"), QStringLiteral("xc:white"),
+                                    QStringLiteral("-fill"), QStringLiteral("black"), QStringLiteral("-font"),
+                                    TTextPageSpec().Font, QStringLiteral("-pointsize"), QStringLiteral("46"),
+                                    QStringLiteral("-annotate"), QStringLiteral("+100+150"),
+                                    QStringLiteral("the parish register of baptisms kept"), QStringLiteral("-annotate"),
+                                    QStringLiteral("+100+300"), QStringLiteral("was kept by Johannes Mercator"),
+                                    QStringLiteral("-fill"), QStringLiteral("white"), QStringLiteral("-draw"),
+                                    QStringLiteral("rectangle 285,136 460,160"), path}),
+                 0);
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        QVERIFY(w.ImageCommands().OpenImageByPath(path));
+        w.ImgView()->SetRulerVisible(true);
+        TTextLineFollower &follower = w.LineFollower();
+        follower.SetEnabled(true);
+        QVERIFY(follower.Finder().WaitUntilIdle(60000));
+        QCOMPARE(follower.CurrentLines()->size(), 2);
+        follower.PlaceBandOnLine(follower.CurrentLines()->at(0));
+        w.Editor()->setFocus();
+        w.Action(QStringLiteral("actSuggestRecognisedText"))->trigger();
+        TRecognitionCommands &r = Recognition(w);
+        const QString text = lineText(w, 0);
+        QTRY_COMPARE(r.GhostText(), text);
+        const TRecognisedLine line = *r.Recogniser().Line(follower.CurrentKey(), follower.CurrentLines()->at(0).Box);
+        QList<std::pair<int, int>> expected;
+        int at = 0;
+        for (const TRecognisedWord &word : line.Words) {
+            if (word.Confidence < TRecognitionCommands::LowConfidence)
+                expected.append({at, int(word.Text.size())});
+            at += int(word.Text.size()) + 1;
+        }
+        QVERIFY2(!expected.isEmpty(), qPrintable(text));
+        QVERIFY(expected.size() < line.Words.size());
+        QCOMPARE(r.UncertainRanges(), expected);
+        // The first word typed: the marks move with the rest of the line.
+        const QString first = line.Words.first().Text + QLatin1Char(' ');
+        QTest::keyClicks(w.Editor(), first);
+        QTRY_COMPARE(r.GhostText(), text.mid(first.size()));
+        QList<std::pair<int, int>> shifted;
+        for (const auto &[start, length] : expected)
+            shifted.append({start - int(first.size()), length});
+        QCOMPARE(r.UncertainRanges(), shifted);
     }
 
     void nextPageReadAhead()
