@@ -12,6 +12,8 @@
 #include "recognition/ghostmatch.h"
 #include "recognition/tessdata.h"
 #include "settings/settingsmanager.h"
+#include "imageview/imageselection.h"
+#include "imageview/selectioncommands.h"
 #include "workspace/imagepanecommands.h"
 #include "workspace/recognitioncommands.h"
 #include "workspace/textdocuments.h"
@@ -339,6 +341,44 @@ private slots:
         QTRY_VERIFY(w.Editor()->hasFocus());
         QTest::keyClicks(w.Editor(), QStringLiteral("z"));
         QCOMPARE(Plain(w), QStringLiteral("Page 1:\nz"));
+    }
+
+    void recogniseSelectionAndInvertedView_data()
+    {
+        QTest::addColumn<bool>("selection");
+        QTest::addColumn<bool>("inverted");
+        QTest::newRow("the selection in select mode: its lines only") << true << false;
+        QTest::newRow("an inverted view: read as shown") << false << true;
+    }
+    void recogniseSelectionAndInvertedView()
+    {
+        QFETCH(bool, selection);
+        QFETCH(bool, inverted);
+        MainFormHarness h;
+        TMainForm &w = openPage(h, false);
+        TRecognitionCommands &r = Recognition(w);
+        const QList<TTextLine> lines = *w.LineFollower().CurrentLines();
+        int from = 0, to = 7;
+        if (selection) {
+            from = 2;
+            to = 3;
+            w.Action(QStringLiteral("actSelectMode"))->trigger();
+            w.SelectionCommands().Selection().SetSelectionRect(
+                QRectF(lines[2].Box.united(lines[3].Box).adjusted(-12, -12, 12, 12)));
+        }
+        if (inverted) {
+            w.Action(QStringLiteral("InvertPictActn"))->trigger();
+            QVERIFY(w.ImgView()->Inverted());
+        }
+        QSignalSpy done(&r, &TRecognitionCommands::PageRecognised);
+        w.Action(QStringLiteral("actRecognisePage"))->trigger();
+        QVERIFY(done.wait(120000));
+        const QStringList paragraphs = Plain(w).split(QLatin1Char('\n'));
+        QCOMPARE(paragraphs.size(), to - from + 1);
+        int errors = 0;
+        for (int i = from; i <= to; ++i)
+            errors += paragraphs[i - from] == TextPageLine(i) ? 0 : 1;
+        QVERIFY2(errors <= 1, qPrintable(Plain(w)));
     }
 
     void cancelKeepsTheLinesDone()
