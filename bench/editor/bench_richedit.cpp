@@ -1,6 +1,7 @@
 // Typing at the end of a long transcription (500 pages of mixed formatting) in
 // the editor control: the cost of one key, with and without the repaint that
 // follows it (the changed lines only, or the whole view), at 100 % and 200 % zoom.
+#include "benchmain.h"
 #include "editor/editorattributes.h"
 #include "editor/richedit.h"
 
@@ -130,11 +131,5 @@ BENCHMARK(BM_ZoomChange)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // Enter in the editor with the picture following the typing: from the key press to a
 // repainted window with the picture moved and the caret in the new paragraph.
+#include "benchmain.h"
 #include "editor/richedit.h"
 #include "imageview/imagefollower.h"
 #include "imageview/imgview.h"
@@ -128,14 +129,10 @@ BENCHMARK(BM_EnterComposed)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTi
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetMessageAnswerer([](const ShownMessage &m) {
-        qWarning("%s", qPrintable(m.text));
-        return QMessageBox::Ok;
+    return RunBenchmarks(argc, argv, [] {
+        SetMessageAnswerer([](const ShownMessage &m) {
+            qWarning("%s", qPrintable(m.text));
+            return QMessageBox::Ok;
+        });
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

@@ -1,6 +1,7 @@
 // Loading a 6000 x 4000 JPEG photograph: our loader, the reduced first-frame preview,
 // Qt's reader and the djpeg program on the same file in the same run.
 //   build-*/bench/bench_imageload --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "benchmain.h"
 #include "benchimages.h"
 #include "imageview/imageformats.h"
 
@@ -109,12 +110,5 @@ BENCHMARK(BM_QImageReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 //   bench/bench_imgview --benchmark_filter=Repaint            cached and first, 7 filters x 3 zooms
 //   bench/bench_imgview --benchmark_filter=Scroll             25-pixel steps at a fixed zoom
 //   bench/bench_imgview --benchmark_filter=Adjust             all four draw-time adjustments
+#include "benchmain.h"
 #include "benchimages.h"
 #include "imageview/imgview.h"
 #include "common/messagebox.h"
@@ -154,15 +155,11 @@ BENCHMARK(BM_AdjustedRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    SetMessageAnswerer([](const ShownMessage &m) {
-        qWarning("%s", qPrintable(m.text));
-        return QMessageBox::Ok;
+    return RunBenchmarks(argc, argv, [] {
+        SetMessageAnswerer([](const ShownMessage &m) {
+            qWarning("%s", qPrintable(m.text));
+            return QMessageBox::Ok;
+        });
+        BigJpeg();
     });
-    BigJpeg();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }

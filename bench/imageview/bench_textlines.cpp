@@ -11,6 +11,7 @@
 //
 // Times are process CPU time (the layout analysis may use more threads); the counters give
 // the lines found and the share of true lines within a quarter line height.
+#include "benchmain.h"
 #include "imageview/textlines.h"
 
 #include "../../tests/imageview/textpages.h"
@@ -77,10 +78,5 @@ BENCHMARK(LinesFull)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProc
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // Opening the options dialog (made, filled from the store, shown and painted once)
 // beside an anchor: a plain dialog with as many ordinary widgets, made, shown and
 // painted the same way. The target is at most 150 ms for the options dialog.
+#include "benchmain.h"
 #include "options/optionsform.h"
 #include "settings/inistorage.h"
 #include "settings/settingsmanager.h"
@@ -69,11 +70,5 @@ BENCHMARK(BM_PlainDialogSameWidgets)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

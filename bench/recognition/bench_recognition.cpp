@@ -25,6 +25,7 @@
 #include "workspace/recognitioncommands.h"
 
 #include "../../tests/imageview/textpages.h"
+#include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -330,11 +331,5 @@ BENCHMARK(KeyPress)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 //    BM_HunspellList: Debian's `hunspell -l -d en_US` on the same text as plain text.
 //  - BM_Memory: heap bytes taken by Hunspell for en_US (H), by the document (D) and
 //    by the whole with checking on; the counter "ratio" = (whole - D) / H.
+#include "benchmain.h"
 #include "editor/richedit.h"
 #include "settings/inistorage.h"
 #include "settings/settingsmanager.h"
@@ -233,11 +234,5 @@ BENCHMARK(BM_Memory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

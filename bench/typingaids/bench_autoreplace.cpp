@@ -3,6 +3,7 @@
 // select and update; a trigger key with every aid on at the end of a 500-page document
 // beside the same key with the aids suspended; and the list editor opened on 100,000
 // entries beside the store's bare walk.
+#include "benchmain.h"
 #include "common/actionmanager.h"
 #include "editor/richedit.h"
 #include "settings/inistorage.h"
@@ -206,10 +207,5 @@ BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

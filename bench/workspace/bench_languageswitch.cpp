@@ -4,6 +4,7 @@
 // translations, every window retranslated, then painted). Target: at most
 // 300 ms. Anchor in the same run: the same windows retranslated and painted
 // without a change of language.
+#include "benchmain.h"
 #include "common/appinfo.h"
 #include "common/interfacelanguage.h"
 #include "common/translator.h"
@@ -81,12 +82,8 @@ BENCHMARK(BM_LanguageSwitch)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
     // The catalogues built beside the program (build/locale); the bench runs from build/bench.
-    Translator::setLocaleFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../locale"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [] {
+        Translator::setLocaleFolder(QCoreApplication::applicationDirPath() + QStringLiteral("/../locale"));
+    });
 }

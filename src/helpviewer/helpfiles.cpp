@@ -45,3 +45,14 @@ QString CollectionFileFor(const QString &compiledHelp)
 }
 
 }
+
+QByteArray HelpFiles::ReplaceCommandTables(const QByteArray &page, const QString &replacement)
+{
+    static const QByteArray begin("<!-- commands -->");
+    static const QByteArray end("<!-- /commands -->");
+    const qsizetype from = page.indexOf(begin);
+    const qsizetype to = from < 0 ? -1 : page.indexOf(end, from);
+    if (to < 0)
+        return page;
+    return page.left(from + begin.size()) + replacement.toUtf8() + page.mid(to);
+}

@@ -13,4 +13,7 @@ QString CompiledHelpFor(const QString &storedHelpFile);
 QString TopicIdentifier(int context);
 // Where the help window keeps its collection and search index for a help file.
 QString CollectionFileFor(const QString &compiledHelp);
+// A page with the part between "<!-- commands -->" and "<!-- /commands -->" replaced by
+// replacement; the page as it is when it has no such part.
+QByteArray ReplaceCommandTables(const QByteArray &page, const QString &replacement);
 }

@@ -26,8 +26,12 @@ THelpBrowser::THelpBrowser(QHelpEngine *engine, QWidget *parent) : QTextBrowser(
 
 QVariant THelpBrowser::loadResource(int type, const QUrl &name)
 {
-    if (name.scheme() == QLatin1String("qthelp"))
-        return m_engine->fileData(name);
+    if (name.scheme() == QLatin1String("qthelp")) {
+        const QByteArray data = m_engine->fileData(name);
+        if (m_filter && type == QTextDocument::HtmlResource)
+            return m_filter(name, data);
+        return data;
+    }
     return QTextBrowser::loadResource(type, name);
 }
 

@@ -5,6 +5,8 @@
 
 #include <QTextBrowser>
 
+#include <functional>
+
 class QHelpEngine;
 class QLineEdit;
 class QTabWidget;
@@ -17,8 +19,13 @@ public:
     explicit THelpBrowser(QHelpEngine *engine, QWidget *parent = nullptr);
     QVariant loadResource(int type, const QUrl &name) override;
 
+    // Pages may be rewritten as they are shown (the shortcut table with the keys in effect).
+    using PageFilter = std::function<QByteArray(const QUrl &page, const QByteArray &html)>;
+    void SetPageFilter(PageFilter filter) { m_filter = std::move(filter); }
+
 private:
     QHelpEngine *m_engine;
+    PageFilter m_filter;
 };
 
 class THelpWindow : public TVylMainWindow {

@@ -108,13 +108,7 @@ void TTextLineFollower::StartPage()
     PlaceBandOnLine(lines->at(std::clamp(steps, 0, int(lines->size()) - 1)));
 }
 
-bool TTextLineFollower::BandOnLine(const TTextLine &line) const
-{
-    const std::optional<double> centre = BandCentre();
-    return centre && *centre >= line.Box.top() && *centre <= line.Box.bottom() + 1;
-}
-
-std::optional<double> TTextLineFollower::BandCentre() const
+std::optional<double> TTextLineFollower::BandCentreInImage() const
 {
     const TLayerPaintContext c = m_view.PaintContext();
     if (c.Scale <= 0)
@@ -125,6 +119,12 @@ std::optional<double> TTextLineFollower::BandCentre() const
     return (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
 }
 
+bool TTextLineFollower::BandOnLine(const TTextLine &line) const
+{
+    const std::optional<double> centre = BandCentreInImage();
+    return centre && *centre >= line.Box.top() && *centre <= line.Box.bottom() + 1;
+}
+
 int TTextLineFollower::BandLineIndex()
 {
     const std::optional<QList<TTextLine>> lines = CurrentLines();
@@ -133,7 +133,7 @@ int TTextLineFollower::BandLineIndex()
     if (CurrentKey() == m_lineKey && m_lineIndex >= 0 && m_lineIndex < lines->size() &&
         BandOnLine(lines->at(m_lineIndex)))
         return m_lineIndex;
-    const std::optional<double> centre = BandCentre();
+    const std::optional<double> centre = BandCentreInImage();
     return centre ? LineAtBand(*lines, *centre) : -1;
 }
 
@@ -192,14 +192,10 @@ bool TTextLineFollower::Step(int direction)
         PlaceBandOnLine(lines->at(next));
         return true;
     }
-    const TLayerPaintContext c = m_view.PaintContext();
-    if (c.Scale <= 0)
+    const std::optional<double> centre = BandCentreInImage();
+    if (!centre)
         return false;
-    const THighlighterBand &band = m_view.Highlighter();
-    const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
-    const double height = band.Visible() ? band.Height() : 0;
-    const double centre = (c.Viewport.top() + offset + height / 2 - c.Offset.y()) / c.Scale;
-    const int next = NextTextLine(*lines, centre, direction);
+    const int next = NextTextLine(*lines, *centre, direction);
     if (next < 0)
         return false;
     PlaceBandOnLine(lines->at(next));

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <optional>
 
 #include "imageview/textlinefinder.h"
 
@@ -71,9 +72,9 @@ private:
     // The lines of the shown picture arrived: the band to the first line, and on by
     // the Enters pressed meanwhile.
     void StartPage();
+    // The height in the image that the band's middle lies at; none before the view is laid out.
+    std::optional<double> BandCentreInImage() const;
     bool BandOnLine(const TTextLine &line) const;
-    // The band's centre in the picture's pixels (y).
-    std::optional<double> BandCentre() const;
 
     TVylImgView &m_view;
     TSettingsManager &m_settings;

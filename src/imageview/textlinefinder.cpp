@@ -95,6 +95,15 @@ void TTextLineFinder::Clear()
     m_results.clear();
 }
 
+void TTextLineFinder::SetPaused(bool paused)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_paused = paused;
+    }
+    m_wake.notify_all();
+}
+
 bool TTextLineFinder::WaitUntilIdle(int msecs) const
 {
     std::unique_lock lock(m_mutex);
@@ -112,7 +121,7 @@ void TTextLineFinder::Run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_waiting.empty(); });
+        m_wake.wait(lock, [this] { return m_stop || (!m_paused && !m_waiting.empty()); });
         if (m_stop)
             return;
         Job job = std::move(m_waiting.front());

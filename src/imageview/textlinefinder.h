@@ -53,7 +53,8 @@ public:
     // Forgets every result and waiting request.
     void Clear();
 
-    // For tests and measurements.
+    // For tests and measurements. While paused, requests wait and none is started.
+    void SetPaused(bool paused);
     bool WaitUntilIdle(int msecs) const;
     int DetectionsRun() const;
 
@@ -73,6 +74,7 @@ private:
     mutable std::condition_variable m_done;
     std::thread m_worker;
     bool m_stop = false;
+    bool m_paused = false;
     std::deque<Job> m_waiting;
     std::optional<TTextLineKey> m_running;
     std::vector<Result> m_results;  // oldest first

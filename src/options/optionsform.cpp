@@ -8,6 +8,7 @@
 #include "common/textmark.h"
 #include "common/translator.h"
 #include "options/hintcontrol.h"
+#include "options/languagelist.h"
 #include "options/optionrules.h"
 #include "settings/settingsmanager.h"
 #include "typingaids/sounds.h"
@@ -41,6 +42,20 @@ namespace {
 // Where translators report errors and offer new languages; the address is itself
 // translated, so a catalogue can name its own team.
 const char *TranslationContact = N_("translations@quillora.org");
+
+// The translation layer's language; "en" while the built-in English is used.
+QString CurrentLanguage()
+{
+    const QString code = Translator::language();
+    return code.isEmpty() ? QStringLiteral("en") : code;
+}
+
+// A two-letter code matches the current language's first two letters, a longer one only itself.
+bool IsCurrentLanguage(const QString &code)
+{
+    const QString current = CurrentLanguage();
+    return code.size() == 2 ? current.left(2) == code : current == code;
+}
 
 TOptionsForm::FolderAnswerer &folderAnswerer()
 {
@@ -148,7 +163,7 @@ TOptionsForm::TOptionsForm(TSettingsManager &settings, const QString &helpFileNa
         setFont(f);
     }
     setModal(true);
-    m_openingLanguage = OptionsLanguages::Current();
+    m_openingLanguage = CurrentLanguage();
     m_openingLayerCode = Translator::language();
     m_chosenLanguage = m_openingLanguage;
     CreateControls();
@@ -605,10 +620,10 @@ void TOptionsForm::Retranslate()
     m_mailLink->setText(QStringLiteral("<a href=\"mailto:%1?subject=Quillora\">%1</a>").arg(contact.toHtmlEscaped()));
     ComposeExplanation();
     if (!AvailableLanguagesList->selectedItems().isEmpty()) {
-        const OptionsLanguages::CatalogueInfo info = OptionsLanguages::InfoFor(m_chosenLanguage);
-        LabProgVersion->setText(info.version);
-        LabTranslator->setText(info.translator);
-        LabDate->setText(info.date);
+        const TranslationInfo info = TranslationInfoFor(m_chosenLanguage);
+        LabProgVersion->setText(info.ProgramVersion);
+        LabTranslator->setText(info.Translator);
+        LabDate->setText(info.Date);
     }
 }
 
@@ -927,13 +942,12 @@ void TOptionsForm::LanguageTabShow()
 {
     if (AvailableLanguagesList->selectedItems().isEmpty()) {
         const QString stored = m_settings.Language();
-        m_chosenLanguage = stored.isEmpty() ? OptionsLanguages::Current() : stored;
-        m_languages = OptionsLanguages::Available();
+        m_chosenLanguage = stored.isEmpty() ? CurrentLanguage() : stored;
+        LanguageList().Refresh();
         const QSignalBlocker block(AvailableLanguagesList);
         AvailableLanguagesList->clear();
-        for (const OptionsLanguages::Choice &c : m_languages)
-            AvailableLanguagesList->addItem(c.name);
-        const QString name = OptionsLanguages::CodeToName(m_languages, m_chosenLanguage);
+        AvailableLanguagesList->addItems(LanguageList().Names());
+        const QString name = LanguageList().CodeToName(m_chosenLanguage);
         const auto found = AvailableLanguagesList->findItems(name, Qt::MatchExactly);
         if (!found.isEmpty())
             AvailableLanguagesList->setCurrentItem(found.constFirst());
@@ -946,17 +960,17 @@ void TOptionsForm::AvailableLanguagesListClick()
 {
     const QList<QListWidgetItem *> selected = AvailableLanguagesList->selectedItems();
     if (!selected.isEmpty())
-        m_chosenLanguage = OptionsLanguages::NameToCode(m_languages, selected.constFirst()->text());
+        m_chosenLanguage = LanguageList().NameToCode(selected.constFirst()->text());
     if (m_chosenLanguage.isEmpty())
         return;
-    if (!OptionsLanguages::IsCurrent(m_chosenLanguage)) {
+    if (!IsCurrentLanguage(m_chosenLanguage)) {
         PreviewLanguage(m_chosenLanguage);
-        m_languageHelpFile = OptionsLanguages::HelpFileFor(m_chosenLanguage);
+        m_languageHelpFile = HelpFileNameFor(m_chosenLanguage);
     }
-    const OptionsLanguages::CatalogueInfo info = OptionsLanguages::InfoFor(m_chosenLanguage);
-    LabProgVersion->setText(info.version);
-    LabTranslator->setText(info.translator);
-    LabDate->setText(info.date);
+    const TranslationInfo info = TranslationInfoFor(m_chosenLanguage);
+    LabProgVersion->setText(info.ProgramVersion);
+    LabTranslator->setText(info.Translator);
+    LabDate->setText(info.Date);
 }
 
 void TOptionsForm::PreviewLanguage(const QString &code)
@@ -982,7 +996,7 @@ void TOptionsForm::done(int result)
             return;
         }
         m_helpFileToStore = m_languageHelpFile;
-    } else if (!OptionsLanguages::IsCurrent(m_openingLanguage)) {
+    } else if (!IsCurrentLanguage(m_openingLanguage)) {
         // Only a preview: the language of the opening comes back, exactly as the layer had it.
         PreviewLanguage(m_openingLayerCode);
         m_chosenLanguage = m_openingLanguage;

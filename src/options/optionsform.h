@@ -6,7 +6,6 @@
 // it writes the controls back after OK (see the options commands). Cancel,
 // Escape and the close box leave everything as it was, the language too.
 #include "common/vylform.h"
-#include "options/languagechoice.h"
 
 #include <functional>
 
@@ -186,7 +185,6 @@ private:
     QString m_chosenLanguage;
     QString m_languageHelpFile;
     QString m_helpFileToStore;
-    QList<OptionsLanguages::Choice> m_languages;
     int m_helpContext = 310;
     bool m_firstShow = true;
 

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QTimer>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,8 +50,14 @@ TEmptyStatePage::TEmptyStatePage(QWidget *view, QAction *openImage, QAction *nex
     installEventFilter(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
+    // Centred by stretches, not by an alignment: an aligned label gets its one-line height
+    // and the wrapped text is cut off.
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(m_text, 100);
+    row->addStretch(1);
     layout->addStretch(1);
-    layout->addWidget(m_text, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
     view->installEventFilter(this);
     for (QAction *action : {m_openImage, m_nextImage}) {

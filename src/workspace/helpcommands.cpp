@@ -16,11 +16,15 @@
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
 #include <QUrl>
+
+#include <functional>
 
 THelpCommands::THelpCommands(TSettingsManager &settings, const IniStorage &storage, TActionManager &actions,
                              QWidget *window, QObject *parent)
-    : QObject(parent), m_settings(settings), m_storage(storage), m_window(window)
+    : QObject(parent), m_settings(settings), m_actions(actions), m_storage(storage), m_window(window)
 {
     m_showHelp = actions.Create(QStringLiteral("HelpShowHelpActn"), "&Help information", "Show help information",
                                 QKeySequence(Qt::SHIFT | Qt::Key_F1), QStringLiteral("help-contents|help-browser"));
@@ -78,8 +82,14 @@ bool THelpCommands::ShowHelp(int context)
     const auto openWindow = [this](const QString &file) {
         if (m_helpWindow && m_helpWindow->HelpFile() != file)
             delete m_helpWindow;
-        if (!m_helpWindow)
+        if (!m_helpWindow) {
             m_helpWindow = new THelpWindow(file);
+            m_helpWindow->Browser()->SetPageFilter([this](const QUrl &page, const QByteArray &html) {
+                if (!page.path().endsWith(QLatin1String("/shortcuts.html")))
+                    return html;
+                return HelpFiles::ReplaceCommandTables(html, CommandTables());
+            });
+        }
     };
     openWindow(compiled);
     // A topic the language's help does not have yet is shown from the English help.
@@ -105,6 +115,52 @@ bool THelpCommands::ShowHelp(int context)
     m_helpWindow->raise();
     m_helpWindow->activateWindow();
     return true;
+}
+
+QString THelpCommands::CommandTables() const
+{
+    QSet<const QAction *> listed;
+    const auto row = [&](const QAction *action) {
+        QStringList keys;
+        for (const QKeySequence &key : action->shortcuts())
+            keys << key.toString(QKeySequence::NativeText);
+        const QString caption = TActionManager::PlainCaption(action);
+        const QString hint = action->toolTip();
+        QString command = caption.toHtmlEscaped();
+        if (!hint.isEmpty() && hint != caption)
+            command += QStringLiteral(" <i>(%1)</i>").arg(hint.toHtmlEscaped());
+        return QStringLiteral("<tr><td>%1</td><td>%2</td></tr>\n").arg(keys.join(QLatin1String(", ")).toHtmlEscaped(), command);
+    };
+    const auto table = [&](const QString &title, const QString &rows) {
+        if (rows.isEmpty())
+            return QString();
+        return QStringLiteral("<h2>%1</h2>\n<table>\n<tr><th>%2</th><th>%3</th></tr>\n%4</table>\n")
+            .arg(title.toHtmlEscaped(), _("Keys").toHtmlEscaped(), _("Command").toHtmlEscaped(), rows);
+    };
+    std::function<QString(const QMenu *)> menuRows = [&](const QMenu *menu) {
+        QString rows;
+        for (const QAction *action : menu->actions()) {
+            if (action->menu())
+                rows += menuRows(action->menu());
+            else if (!action->isSeparator() && !action->shortcuts().isEmpty() && !listed.contains(action)) {
+                listed.insert(action);
+                rows += row(action);
+            }
+        }
+        return rows;
+    };
+    QString html(QLatin1Char('\n'));
+    if (const QMenuBar *bar = m_window->findChild<QMenuBar *>()) {
+        for (const QAction *top : bar->actions())
+            if (top->menu())
+                html += table(QString(top->menu()->title()).remove(QLatin1Char('&')), menuRows(top->menu()));
+    }
+    QString others;
+    for (const QAction *action : m_actions.Actions())
+        if (!action->shortcuts().isEmpty() && !listed.contains(action))
+            others += row(action);
+    html += table(_("Commands in no menu"), others);
+    return html;
 }
 
 THelpWindow *THelpCommands::HelpWindow() const

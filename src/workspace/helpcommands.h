@@ -37,9 +37,12 @@ protected:
 
 private:
     void HelpAboutActnExecute();
+    // The shortcut tables of the help with the keys in effect, by menu, then the commands in no menu.
+    QString CommandTables() const;
     void OpenAddress(const QString &address, const char *settingName);
 
     TSettingsManager &m_settings;
+    TActionManager &m_actions;
     const IniStorage &m_storage;
     QWidget *m_window;
     QMenu *m_menu = nullptr;

@@ -1,5 +1,6 @@
 #include "workspace/mainwindow.h"
 
+#include "common/accessibleroles.h"
 #include "common/leftoverfiles.h"
 
 #include "editor/richedit.h"
@@ -65,6 +66,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSessionManager>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -649,6 +651,7 @@ void TMainForm::Retranslate()
 void TMainForm::NameControls()
 {
     // Screen readers and desktop test tools see the window through these names.
+    InstallAccessibleRoles();
     m_mainPanel->setAccessibleName(_("Image and text"));
     m_imagePane->setAccessibleName(_("Image pane"));
     m_imgView->setAccessibleName(_("Image"));
@@ -687,6 +690,11 @@ void TMainForm::NameControls()
             edit->setAccessibleName(combo->accessibleName());
     }
     m_editor->viewport()->setAccessibleName(m_editor->accessibleName());
+    for (QSplitter *splitter : findChildren<QSplitter *>())
+        for (int i = 1; i < splitter->count(); ++i)
+            splitter->handle(i)->setAccessibleName(_("Pane divider"));
+    if (auto *grip = statusBar()->findChild<QSizeGrip *>())
+        grip->setAccessibleName(_("Resize the window"));
     for (QToolBar *bar : {m_toolBar, m_editBar, m_imageBar, m_projectBar}) {
         // The button that shows the buttons a narrow window has no room for.
         if (auto *more = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))

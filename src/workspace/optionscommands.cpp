@@ -11,7 +11,6 @@
 #include "imageview/imgview.h"
 #include "imageview/pictfilecombo.h"
 #include "options/hintcontrol.h"
-#include "options/languagechoice.h"
 #include "options/optionrules.h"
 #include "options/optionsform.h"
 #include "settings/inistorage.h"

@@ -1,13 +1,15 @@
 // The help: the main window's Help menu and help window over the compiled help
 // files, topics by context number (320 from a request, 400 by F1 in the
-// paragraph dialog), the contents by Shift+F1, back and forward, the index and
+// paragraph dialog, the options pages' Help button), the contents by Shift+F1, back and forward, the index and
 // full-text search, the stored .chm names mapped to the .qch files, and a
-// shortcut table that lists every shortcut of the main window.
+// shortcut table that lists every shortcut of the main window, shown with the
+// keys in effect.
 #include "common/helprequest.h"
 #include "common/actionmanager.h"
 #include "editor/richedit.h"
 #include "helpviewer/helpfiles.h"
 #include "helpviewer/helpwindow.h"
+#include "options/optionsform.h"
 #include "mainformharness.h"
 #include "settings/settingsmanager.h"
 #include "workspace/helpcommands.h"
@@ -18,6 +20,9 @@
 #include <QHelpSearchEngine>
 #include <QHelpSearchResult>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -142,6 +147,40 @@ private slots:
         QCOMPARE(PageOf(HelpOf(window).HelpWindow()), QStringLiteral("options-image.html"));
     }
 
+    void optionsPageHelpButtonOpensItsTopic_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("Image") << 1 << "options-image.html";
+        QTest::newRow("Pdf") << 5 << "options-pdf.html";
+    }
+    void optionsPageHelpButtonOpensItsTopic()
+    {
+        QFETCH(int, page);
+        QFETCH(QString, topic);
+        MainFormHarness harness;
+        TMainForm &window = harness.Show();
+        QString shown;
+        bool helpOverTheDialog = false;
+        QTimer::singleShot(0, &window, [&] {
+            auto *form = window.findChild<TOptionsForm *>();
+            QVERIFY(form);
+            const auto close = qScopeGuard([form] { form->reject(); });
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            form->JvPageControl->setCurrentIndex(page);
+            QTest::mouseClick(form->HelpBtn, Qt::LeftButton);
+            THelpWindow *help = HelpOf(window).HelpWindow();
+            QVERIFY(help);
+            shown = PageOf(help);
+            // Asked from the modal dialog, the help is not blocked by it.
+            helpOverTheDialog = help->isVisible() && help->parentWidget() == form;
+        });
+        window.Editor()->setFocus();
+        QTest::keyClick(window.Editor(), Qt::Key_F11);
+        QCOMPARE(shown, topic);
+        QVERIFY(helpOverTheDialog);
+    }
+
     void indexAndFullTextSearch()
     {
         THelpWindow help(HelpFiles::CompiledHelpFor(QStringLiteral("help.chm")));
@@ -179,6 +218,23 @@ private slots:
         for (const QString &line : missing)
             qInfo("not in the shortcut table: %s", qPrintable(line));
         QVERIFY(missing.isEmpty());
+    }
+
+    void shortcutTableShowsTheKeysInEffect()
+    {
+        MainFormHarness harness;
+        TMainForm &window = harness.Show();
+        QAction *undo = window.Actions().Action(QStringLiteral("EditUndo1"));
+        QVERIFY(undo);
+        undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F12")));
+        QVERIFY(HelpOf(window).ShowHelp(0));
+        THelpBrowser *browser = HelpOf(window).HelpWindow()->Browser();
+        browser->setSource(HelpOf(window).HelpWindow()->CurrentPage().resolved(QUrl(QStringLiteral("shortcuts.html"))));
+        const QString shown = browser->toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("Ctrl+Shift+F12")), qPrintable(shown.left(400)));
+        QVERIFY(!shown.contains(QStringLiteral("Ctrl+Z")));
+        // Still the page's own text around the tables.
+        QVERIFY(shown.contains(QStringLiteral("Keys without a command")));
     }
 };
 

@@ -221,16 +221,16 @@ private slots:
         HelpRequest::SetHandler({});
         QCOMPARE(topics, QList<int>{0});
         QVERIFY(w.Editor()->hasFocus());
-        // Options: whatever options command the window has is run; without one, no link.
-        if (QAction *options = w.Action(QStringLiteral("OptionsActn"))) {
-            QVERIFY(page->HasOptionsLink());
-            QVERIFY(text.contains(QStringLiteral("href='options'")));
-            Q_UNUSED(options);
-        } else {
-            QVERIFY(!page->HasOptionsLink());
-            QVERIFY(!text.contains(QStringLiteral("href='options'")));
-            page->OpenOptions();
-        }
+        // The options link runs the options command.
+        QVERIFY(w.Action(QStringLiteral("OptionsActn")));
+        QVERIFY(page->HasOptionsLink());
+        QVERIFY(text.contains(QStringLiteral("href='options'")));
+        // The whole text shows, also in the pane of a first start's window.
+        w.resize(980, 700);
+        QLabel *label = page->findChild<QLabel *>();
+        QTRY_COMPARE(page->geometry(), w.ImgView()->rect());
+        QTRY_VERIFY2(label->height() >= label->heightForWidth(label->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(label->height()).arg(label->heightForWidth(label->width()))));
         // An image: the page goes; closing the image brings it back.
         const QString image = MakeImage(h.folder, "page.png", QSize(300, 400));
         QVERIFY(w.ImageCommands().OpenImageByPath(image));

@@ -14,7 +14,6 @@
 #include "workspace/imagepanecommands.h"
 
 #include <QAction>
-#include <QRandomGenerator>
 
 namespace {
 TTextLine lineAt(int left, int top, int right, int bottom)
@@ -234,30 +233,23 @@ private slots:
         follower.SetEnabled(true);
         QVERIFY(follower.Finder().WaitUntilIdle(60000));
         const TTextLineKey first = follower.CurrentKey();
-        // The neighbour's lines may have been found ahead while we waited: forget them, so
-        // that the next page's lines come only after the page of noise below.
+        // The neighbour's lines may have been found ahead while we waited: forget them, and
+        // hold the finder, so that the next page's lines come only after the Enters below.
         follower.Finder().Clear();
-        // The finder busy with a page of noise: the next page's lines come late.
-        QImage noise(1800, 1800, QImage::Format_ARGB32);
-        QRandomGenerator random(7);
-        for (int y = 0; y < noise.height(); ++y)
-            for (int x = 0; x < noise.width(); ++x)
-                noise.setPixel(x, y, random.bounded(2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        follower.Finder().Request(TTextLineKey{QStringLiteral("noise"), 1, 0, false, 1}, noise, true);
+        follower.Finder().SetPaused(true);
         w.Editor()->setFocus();
         QTest::keyClick(w.Editor(), Qt::Key_F6);
         QCOMPARE(view->FileName(), dir + "/p2.png");
         view->SetRulerVisible(true);
         const TTextLineKey key = follower.CurrentKey();
-        // The finder has no pause, so on a loaded machine it can still be done before the keys.
-        if (follower.Finder().Lines(key).has_value())
-            QSKIP("the finder found this page's lines before the Enters were typed; the late case did not arise");
+        QVERIFY(!follower.Finder().Lines(key).has_value());
         const int pos = view->VertImagePos();
         // Two lines typed before the lines are known: no fixed step meanwhile.
         QTest::keyClick(w.Editor(), Qt::Key_Return);
         QTest::keyClick(w.Editor(), Qt::Key_Return);
         QCOMPARE(view->VertImagePos(), pos);
         follower.Finder().Put(key, pageLines());
+        follower.Finder().SetPaused(false);
         const QList<TTextLine> lines = *follower.Finder().Lines(key);
         // The band goes to the first line and on by the two Enters.
         QTRY_COMPARE(follower.CurrentLineIndex(), 2);
