@@ -37,6 +37,8 @@ public:
         : QWidget(editor.viewport()), m_editor(editor), m_commands(commands)
     {
         setObjectName(QStringLiteral("GhostTextOverlay"));
+        // A screen reader finds the suggestion by name, its text as the description.
+        setAccessibleName(_("Suggested text"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
@@ -336,6 +338,7 @@ void TRecognitionCommands::SetGhost(const QString &text, int offset)
         return;
     m_ghost = text;
     m_ghostOffset = offset;
+    m_overlay->setAccessibleDescription(text);
     m_overlay->setVisible(!text.isEmpty());
     m_overlay->update();
     emit GhostChanged();
