@@ -392,6 +392,9 @@ void TRecognitionCommands::UpdateGhost()
         m_anchor.setPosition(start);
         // Typing starts at the anchor: it stays before what is typed.
         m_anchor.setKeepPositionOnInsert(true);
+        // After Enter nothing of the line is typed yet; elsewhere (a wrap, a click) the
+        // line's first words may already stand before the word at the caret.
+        m_anchorSettled = start == block.position();
         // This line first, then on down the page.
         m_recogniser.Request(key, m_view.Bitmap(), *lines, index, true);
     }
@@ -408,9 +411,32 @@ void TRecognitionCommands::UpdateGhost()
         SetGhost(QString(), 0);
         return;
     }
+    if (!m_anchorSettled)
+        SettleAnchor(caret.position());
     const QString typed = m_editor.TextRange(m_anchor.position(), caret.position());
     const QString rest = GhostMatch::Remainder(m_line.Text, typed);
     SetGhost(rest, int(m_line.Text.size() - rest.size()));
+}
+
+void TRecognitionCommands::SettleAnchor(int caret)
+{
+    // The farthest word start of the paragraph (a few words back at most) from which the
+    // text typed still follows the line: at a wrap the words of the new line that went on
+    // the line above count as typed.
+    m_anchorSettled = true;
+    const QTextBlock block = m_anchor.block();
+    const QString text = block.text();
+    int best = m_anchor.position();
+    int words = 0;
+    for (int p = m_anchor.position() - 1; p >= block.position() && words < 12; --p) {
+        const int i = p - block.position();
+        if (text[i].isSpace() || (i > 0 && !text[i - 1].isSpace()))
+            continue;
+        ++words;
+        if (GhostMatch::Consumed(m_line.Text, m_editor.TextRange(p, caret)) > 0)
+            best = p;
+    }
+    m_anchor.setPosition(best);
 }
 
 bool TRecognitionCommands::Accept(const QString &text)

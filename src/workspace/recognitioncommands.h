@@ -102,6 +102,8 @@ private:
     void ScheduleUpdate();
     void SetGhost(const QString &text, int offset);
     bool Accept(const QString &text);
+    // Moves the anchor back over words typed before the band came to the line.
+    void SettleAnchor(int caret);
     void PageJobDone();
     void FillLanguagesMenu();
     // Neighbours whose lines became known go to the recognizer, after the shown page.
@@ -131,6 +133,7 @@ private:
     QRect m_lineBox;
     bool m_haveLine = false;
     QTextCursor m_anchor;
+    bool m_anchorSettled = true;
     bool m_dismissed = false;
     TRecognisedLine m_line;
     QString m_ghost;

@@ -15,6 +15,7 @@
 #include "imageview/imageselection.h"
 #include "imageview/selectioncommands.h"
 #include "workspace/imagepanecommands.h"
+#include "workspace/projectcommands.h"
 #include "workspace/recognitioncommands.h"
 #include "workspace/textdocuments.h"
 
@@ -122,6 +123,27 @@ private slots:
         QCOMPARE(Plain(w), QStringLiteral("x"));
     }
 
+    void perProject()
+    {
+        MainFormHarness h("[TMainForm]\nProjectName=Boek\n[TMainForm\\Projects]\nCount=2\nItem0=Boek\nItem1=Akte\n"
+                          "[TMainForm\\Projects\\Boek]\nSuggestRecognisedText=1\nRecognitionLanguages=eng+deu\n");
+        TMainForm &w = h.Show();
+        TRecognitionCommands &r = Recognition(w);
+        QAction *option = w.Action(QStringLiteral("actSuggestRecognisedText"));
+        QCOMPARE(w.Settings().ProjectName(), QStringLiteral("Boek"));
+        QVERIFY(option->isChecked());
+        QVERIFY(r.Suggesting());
+        QCOMPARE(r.Languages(), QStringLiteral("eng+deu"));
+        QCOMPARE(r.Recogniser().Languages(), QStringLiteral("eng+deu"));
+        QVERIFY(w.Projects().SwitchToProject(QStringLiteral("Akte")));
+        QVERIFY(!option->isChecked());
+        QVERIFY(!r.Suggesting());
+        QCOMPARE(r.Languages(), TessData::DefaultLanguages());
+        QVERIFY(w.Projects().SwitchToProject(QStringLiteral("Boek")));
+        QVERIFY(r.Suggesting());
+        QVERIFY(h.messages.isEmpty());
+    }
+
     void followsTheBandLineByLine()
     {
         MainFormHarness h;
@@ -152,6 +174,25 @@ private slots:
         // Something else typed: the suggestion goes.
         QTest::keyClicks(w.Editor(), QStringLiteral("Zzyzx qq"));
         QTRY_COMPARE(r.GhostText(), QString());
+    }
+
+    void bandMovedInsideAParagraph()
+    {
+        // As at a line wrap: the band goes to the next line while the paragraph goes on,
+        // and the new line's first words already stand at the end of the one above.
+        MainFormHarness h;
+        TMainForm &w = openPage(h, true);
+        TRecognitionCommands &r = Recognition(w);
+        const QString first = lineText(w, 0), second = lineText(w, 1);
+        QTRY_COMPARE(r.GhostText(), first);
+        QVERIFY(r.Recogniser().WaitUntilIdle(120000));
+        const QString begun = second.section(QLatin1Char(' '), 0, 1) + QStringLiteral(" ") + second.section(QLatin1Char(' '), 2, 2).left(2);
+        QTest::keyClicks(w.Editor(), first + QLatin1Char(' ') + begun);
+        QTRY_COMPARE(r.GhostText(), QString());
+        w.LineFollower().PlaceBandOnLine(w.LineFollower().CurrentLines()->at(1));
+        QTRY_COMPARE(r.GhostText(), second.mid(begun.size()));
+        QTest::keyClick(w.Editor(), Qt::Key_End, Qt::AltModifier);
+        QCOMPARE(Plain(w), first + QLatin1Char(' ') + second);
     }
 
     void acceptKeys_data()
