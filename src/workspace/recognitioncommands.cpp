@@ -633,4 +633,6 @@ void TRecognitionCommands::PageJobDone()
     }
     emit PageRecognised(int(texts.size()), cancelled);
     FocusEditor();
+    // The job's watcher is emitting this very call: it goes once the emission is over.
+    QMetaObject::invokeMethod(this, [job] {}, Qt::QueuedConnection);
 }
