@@ -125,6 +125,18 @@ bool TTextLineFollower::BandOnLine(const TTextLine &line) const
     return centre && *centre >= line.Box.top() && *centre <= line.Box.bottom() + 1;
 }
 
+int TTextLineFollower::BandLineIndex()
+{
+    const std::optional<QList<TTextLine>> lines = CurrentLines();
+    if (!lines || lines->isEmpty())
+        return -1;
+    if (CurrentKey() == m_lineKey && m_lineIndex >= 0 && m_lineIndex < lines->size() &&
+        BandOnLine(lines->at(m_lineIndex)))
+        return m_lineIndex;
+    const std::optional<double> centre = BandCentreInImage();
+    return centre ? LineAtBand(*lines, *centre) : -1;
+}
+
 void TTextLineFollower::RequestCurrent()
 {
     if (!m_view.BitmapEmpty())
@@ -217,6 +229,7 @@ void TTextLineFollower::PlaceBandOnLine(const TTextLine &line)
     const double after = c.Offset.y() + top * s - c.Viewport.top();
     if (visible && std::abs(after - offset) >= 1)
         m_view.MoveHighlighterTo(int(std::lround(after)));
+    emit BandPlaced();
 }
 
 int TTextLineFollower::LineAt(QPointF control)

@@ -49,6 +49,9 @@ public:
     void PlaceBandOnLine(const TTextLine &line);
     // The line of the shown picture the band was put on last (reading order), -1 when none.
     int CurrentLineIndex() const { return m_lineIndex; }
+    // The line of the shown picture the band sits on now (the one it was put on, else the
+    // one holding its centre), -1 when none or the lines are not known yet.
+    int BandLineIndex();
     // The line under a control point, -1 when none.
     int LineAt(QPointF control);
     // A page the prefetcher decoded (any thread): its lines are found ahead.
@@ -57,6 +60,8 @@ public:
 signals:
     // The lines of a page became known.
     void LinesReady();
+    // The band was put on a line.
+    void BandPlaced();
 
 private:
     void ViewMousePressed(QMouseEvent *event);

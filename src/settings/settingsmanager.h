@@ -185,6 +185,10 @@ public:
     void SetNumPixels2Move(int pixels);
     // Enter and wraps move the image to the next text line found on the page.
     QUILLORA_SCOPED_FLAG(FollowTextLines)
+    // The recognised text of the band's line offered after the caret; the recognition
+    // languages as Tesseract names them ("deu+frk"; empty: English).
+    QUILLORA_SCOPED_FLAG(SuggestRecognisedText)
+    QUILLORA_SCOPED_TEXT(RecognitionLanguages)
     // The extra image window's image, kept with its placement in section ImageViewer.
     QString ViewerCurrentImage() const { return m_storage.readString(QStringLiteral("ImageViewer\\CurrentImage")); }
     void SetViewerCurrentImage(const QString &path)

@@ -51,6 +51,8 @@
 #include "settings/programaddresses.h"
 #include "workspace/emptystatepage.h"
 #include "shortcuts/shortcutcommands.h"
+#include "workspace/recognitioncommands.h"
+#include "imageview/imageselection.h"
 
 #include <QAction>
 #include <QApplication>
@@ -432,6 +434,24 @@ void TMainForm::CreateControllers()
     connect(m_projects, &ProjectCommands::ProjectRenamed, m_spelling, &TSpellingCommands::ProjectRenamed);
     connect(m_projects, &ProjectCommands::ProjectDeleted, m_spelling, &TSpellingCommands::ProjectDeleted);
 
+    // Recognised text: the band's line suggested after the caret, a page read into the text.
+    auto *recognition = new TRecognitionCommands(*m_editor, *m_imgView, *m_lineFollower, *m_settings, *m_actions, this);
+    recognition->setObjectName(QStringLiteral("RecognitionCommands"));
+    recognition->SetFocusEditor([this] { FocusEditor(); });
+    recognition->SetImageSelection([this] {
+        const TImageSelection &selection = m_selectionCommands->Selection();
+        if (m_viewCommands->ImageMouseMode() != TImageMouseMode::Select || !selection.HasSelection())
+            return QRect();
+        return selection.SelectionRect().toAlignedRect();
+    });
+    connect(m_projects, &ProjectCommands::ProjectChanged, recognition, &TRecognitionCommands::ApplyProjectSettings);
+    // A decoded neighbour: its lines found and read ahead.
+    m_imageCommands->Prefetcher().SetOnDecoded(
+        [lines = m_lineFollower, recognition](const TImagePageKey &page, const QImage &image) {
+            lines->NeighbourDecoded(page, image);
+            recognition->NeighbourDecoded(page, image);
+        });
+
     // The user's own keys for the commands.
     m_shortcuts = new TShortcutCommands(*m_actions, *m_storage, this);
     m_shortcuts->SetFlush([this] { return m_storage->flush(); });
@@ -513,6 +533,7 @@ void TMainForm::CreateMenus()
     m_imageMenu->addSeparator();
     m_imageMenu->addMenu(m_pdfExtraction->Menu());
     m_lineFollower->AddToMenu(m_imageMenu);
+    findChild<TRecognitionCommands *>(QStringLiteral("RecognitionCommands"))->FillImageMenu(m_imageMenu);
 
     m_formatMenu = bar->addMenu(QString());
     m_formatMenu->setObjectName(QStringLiteral("FormatMenu"));
@@ -978,6 +999,7 @@ void TMainForm::FormShow()
     m_projects->StartupTimer();
     // Spell checking as the project has it, once its text is open.
     m_spelling->ApplyProjectSettings();
+    findChild<TRecognitionCommands *>(QStringLiteral("RecognitionCommands"))->ApplyProjectSettings();
 
     // 13.
     UpdateTitle();

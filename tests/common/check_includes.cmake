@@ -5,7 +5,7 @@
 #   cmake -DSOURCE_DIR=.../src -P check_includes.cmake
 set(floor_common 0)
 foreach(dir settings imageview editor typingaids acquisition options diagnostics helpviewer resources shortcuts spelling
-        exchange)
+        exchange recognition)
     set(floor_${dir} 1)
 endforeach()
 set(floor_workspace 2)
