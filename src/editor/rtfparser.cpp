@@ -1,5 +1,6 @@
 #include "editor/rtfparser.h"
 
+#include "editor/editorialmark.h"
 #include "editor/rtfreader.h"
 #include "common/translator.h"
 
@@ -44,7 +45,9 @@ bool Parser::run()
                 // {\*\word: an optional destination; skipped unless it is one the reader knows.
                 m_starred = false;
                 const RtfKeyword::Info *info = RtfKeyword::find(t.name);
-                if (!info || !info->destination) {
+                // A character style of the style sheet ({\*\csN ...}) is an entry like the others.
+                const bool charStyle = info && info->id == Kw::cs && m_cur.dest == Dest::StyleSheet;
+                if ((!info || !info->destination) && !charStyle) {
                     skipGroup();
                     break;
                 }
@@ -613,6 +616,8 @@ QTextCharFormat Parser::charFormat(const CharState &c) const
         TextFormat::setVerticalPosition(f, c.position);
     if (c.hidden)
         TextFormat::setHidden(f, true);
+    if (c.mark != 0)
+        EditorialMarks::Set(f, c.mark);
     auto colour = [this](int index) -> std::optional<QColor> {
         if (index <= 0 || index >= int(m_colors.size()))
             return index == 0 && !m_colors.empty() ? m_colors[0] : std::nullopt;
@@ -968,6 +973,8 @@ void Parser::commitStyleEntry()
             if (!name.isEmpty())
                 m_styleNames.insert(m_styleNumber, name);
         }
+    } else if (const int mark = EditorialMarks::FromName(QString::fromLatin1(m_styleBytes)); mark != 0) {
+        m_charStyleMarks.insert(m_styleNumber, mark);
     }
     m_styleBytes.clear();
     m_styleOutline = -1;

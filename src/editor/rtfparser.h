@@ -61,6 +61,7 @@ struct CharState {
     int foreground = 0; // colour table index; 0 and undefined entries are automatic
     int background = 0;
     bool hidden = false;
+    int mark = 0; // editorial mark, from a character style of that name
     bool operator==(const CharState &) const = default;
 };
 
@@ -236,6 +237,7 @@ private:
     std::vector<std::optional<QColor>> m_colors;
     QHash<int, int> m_styleHeadings; // style number -> heading level
     QHash<int, QString> m_styleNames; // style number -> name, other paragraph styles
+    QHash<int, int> m_charStyleMarks; // character style number -> editorial mark
     std::map<int, ListInfo> m_lists;
     std::map<int, OverrideInfo> m_overrides;
 

@@ -163,6 +163,8 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
             m_styleOutline = param;
         else if (kw == Kw::cs || kw == Kw::ds || kw == Kw::ts)
             m_styleIsParagraph = false;
+        if (kw == Kw::cs)
+            m_styleNumber = param;
         break;
     case Dest::List:
     case Dest::ListLevel:
@@ -258,6 +260,9 @@ void Parser::bodyWord(Kw kw, bool has, int param, char16_t character)
         break;
     case Kw::v:
         c.hidden = on;
+        break;
+    case Kw::cs:
+        c.mark = m_charStyleMarks.value(param, 0);
         break;
     case Kw::chftn:
         insertNoteMark();

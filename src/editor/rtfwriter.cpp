@@ -3,6 +3,7 @@
 #include "editor/codepage.h"
 #include "editor/lineanchor.h"
 #include "editor/editorattributes.h"
+#include "editor/editorialmark.h"
 #include "editor/rtfpicture.h"
 #include "editor/textformat.h"
 #include "common/translator.h"
@@ -49,8 +50,12 @@ struct CharProps {
     int background = 0;
     bool shading = false; // background written as \chcbpat rather than \highlight
     bool hidden = false;
+    int mark = 0; // editorial mark: the character style \cs(MarkStyleBase + mark)
     bool operator==(const CharProps &) const = default;
 };
+
+// Character styles of the editorial marks are numbered from here (paragraph styles from 10).
+constexpr int MarkStyleBase = 200;
 
 // The colours Word can show as a highlight; others are written as character shading.
 bool isWordHighlightColour(QRgb rgb)
@@ -146,6 +151,7 @@ private:
     QHash<const QTextList *, int> m_listIndex; // list -> its group's \ls
     QHash<int, int> m_groupIndex;              // ListGroup -> \ls
     QStringList m_styleNames;                  // named styles, \s10 onwards
+    bool m_marksUsed[EditorialMarks::Count + 1] = {};
 };
 
 int Writer::fontIndex(const FontKey &key)
@@ -205,6 +211,9 @@ CharProps Writer::props(const QTextCharFormat &f)
     p.underline = TextFormat::underlineType(f);
     p.hidden = TextFormat::isHidden(f);
     p.position = TextFormat::verticalPosition(f);
+    p.mark = EditorialMarks::Of(f);
+    if (p.mark != 0)
+        m_marksUsed[p.mark] = true;
     if (const auto fg = TextFormat::textColor(f); fg && fg->alpha() > 0 && !p.hidden)
         p.foreground = colourIndex(*fg);
     if (const auto bg = TextFormat::highlightColor(f); bg && bg->alpha() > 0) {
@@ -314,12 +323,16 @@ void Writer::switchTo(const CharProps &want)
 {
     // Shading is switched off by starting from plain text again: LibreOffice takes
     // \chcbpat0 for an explicit "no shading" that later shows as black text.
-    if (m_cur.shading && m_cur.background != 0 && (want.background != m_cur.background || !want.shading)) {
+    // A character style ends only with \plain as well.
+    if ((m_cur.shading && m_cur.background != 0 && (want.background != m_cur.background || !want.shading)) ||
+        (m_cur.mark != 0 && want.mark != m_cur.mark)) {
         endSuperscript();
         word("plain");
         m_cur = CharProps();
         m_rtlWritten = false;
     }
+    if (want.mark != m_cur.mark && want.mark != 0)
+        word("cs", MarkStyleBase + want.mark);
     if (want.font != m_cur.font)
         word("f", want.font);
     if (want.halfPoints != m_cur.halfPoints)
@@ -413,6 +426,17 @@ void Writer::writeHeader()
         word("ql");
         word("sbasedon", 0);
         text(m_styleNames[i]);
+        m_out += ";}";
+        m_space = false;
+    }
+    // The editorial marks as named character styles: their look is the editor's own.
+    for (int mark = 1; mark <= EditorialMarks::Count; ++mark) {
+        if (!m_marksUsed[mark])
+            continue;
+        m_out += "{\\*";
+        word("cs", MarkStyleBase + mark);
+        word("additive");
+        text(EditorialMarks::Name(mark));
         m_out += ";}";
         m_space = false;
     }

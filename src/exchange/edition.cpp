@@ -1,5 +1,6 @@
 #include "exchange/edition.h"
 
+#include "editor/editorialmark.h"
 #include "editor/textformat.h"
 #include "exchange/anchorgeometry.h"
 
@@ -96,6 +97,7 @@ TEditionText Read(const QTextDocument &document, const QString &textFolder)
                 run.Styles |= TEditionRun::Underline;
             if (f.fontStrikeOut())
                 run.Styles |= TEditionRun::Strikeout;
+            run.Mark = EditorialMarks::Of(f);
             const int position = TextFormat::verticalPosition(f);
             if (f.hasProperty(TextFormat::FootnoteText)) {
                 run.Note = XmlSafe(f.stringProperty(TextFormat::FootnoteText));
@@ -109,7 +111,8 @@ TEditionText Read(const QTextDocument &document, const QString &textFolder)
             if (run.Text.isEmpty())
                 continue;
             // Runs of one style join (the document splits them for other reasons).
-            if (!p.Runs.isEmpty() && p.Runs.last().Styles == run.Styles && p.Runs.last().Note.isEmpty() &&
+            if (!p.Runs.isEmpty() && p.Runs.last().Styles == run.Styles && p.Runs.last().Mark == run.Mark &&
+                p.Runs.last().Note.isEmpty() &&
                 run.Note.isEmpty() && p.Runs.last().Offset + p.Runs.last().Text.size() == run.Offset)
                 p.Runs.last().Text += run.Text;
             else

@@ -16,6 +16,7 @@ struct TEditionRun {
     int Styles = 0;
     QString Note; // a note's text: the run is its mark
     int Offset = 0; // where the run starts in its paragraph (the anchors' offsets)
+    int Mark = 0;   // the editorial mark (EditorialMarks::Mark)
 };
 
 struct TEditionParagraph {

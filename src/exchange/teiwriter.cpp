@@ -202,14 +202,20 @@ private:
             Element(QStringLiteral("note"), run.Note);
             return;
         }
+        static const char *const marks[] = {nullptr, "unclear", "del", "add", "supplied"};
+        const bool marked = run.Mark >= 1 && run.Mark <= 4;
+        if (marked)
+            m_xml.writeStartElement(QString::fromLatin1(marks[run.Mark]));
         if (run.Styles == 0) {
             Text(text);
-            return;
+        } else {
+            m_xml.writeStartElement(QStringLiteral("hi"));
+            m_xml.writeAttribute(QStringLiteral("rend"), StyleNames(run.Styles));
+            Text(text);
+            m_xml.writeEndElement();
         }
-        m_xml.writeStartElement(QStringLiteral("hi"));
-        m_xml.writeAttribute(QStringLiteral("rend"), StyleNames(run.Styles));
-        Text(text);
-        m_xml.writeEndElement();
+        if (marked)
+            m_xml.writeEndElement();
     }
 
     void ParagraphContent(const TEditionParagraph &p)

@@ -2,10 +2,12 @@
 
 #include "common/actionmanager.h"
 #include "common/messagebox.h"
+#include "common/textmark.h"
 #include "common/translator.h"
 #include "exchange/pagexml.h"
 #include "imageview/imgview.h"
 #include "editor/documentio.h"
+#include "editor/editorialmark.h"
 #include "editor/richedit.h"
 #include "imageview/imagelist.h"
 #include "settings/settingsmanager.h"
@@ -17,7 +19,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QSet>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 TEditionCommands::TEditionCommands(TVylRichEdit &editor, TVylImgView &view, TSettingsManager &settings,
@@ -30,10 +35,79 @@ TEditionCommands::TEditionCommands(TVylRichEdit &editor, TVylImgView &view, TSet
                                   "Writes the lines of the text, with their places on the images, as PAGE XML "
                                   "files in the folder page beside the images");
     connect(m_exportPage, &QAction::triggered, this, &TEditionCommands::actExportPageXmlExecute);
+
+    static const struct {
+        const char *name, *caption, *hint;
+        int key;
+    } marks[] = {
+        {"actMarkUnclear", N_("&Unclear"), N_("Marks the selection as hard to read"), Qt::Key_1},
+        {"actMarkDeleted", N_("&Deleted"), N_("Marks the selection as struck through on the page"), Qt::Key_2},
+        {"actMarkAdded", N_("&Added"), N_("Marks the selection as added on the page (above the line)"), Qt::Key_3},
+        {"actMarkSupplied", N_("Su&pplied"), N_("Marks the selection as supplied by the editor"), Qt::Key_4},
+    };
+    m_marksMenu = new QMenu(parent);
+    m_marksMenu->setObjectName(QStringLiteral("EditorialMarksMenu"));
+    m_marksMenu->menuAction()->setObjectName(QStringLiteral("EditorialMarksItem"));
+    TActionManager::SetTexts(m_marksMenu->menuAction(), "Editorial mar&ks", nullptr);
+    actions.Adopt(m_marksMenu->menuAction());
+    for (int i = 0; i < EditorialMarks::Count; ++i) {
+        QAction *a = actions.Create(QString::fromLatin1(marks[i].name), marks[i].caption, marks[i].hint,
+                                    QKeySequence(Qt::CTRL | Qt::ALT | marks[i].key));
+        a->setProperty("Category", QStringLiteral("Format"));
+        const int mark = i + 1;
+        connect(a, &QAction::triggered, this, [this, mark] { ToggleMark(mark); });
+        m_marksMenu->addAction(a);
+    }
     // After the rest of the image change (the paired text is open by then).
     connect(&m_view, &TVylImgView::ImageLoaded, this, [this] {
-        QMetaObject::invokeMethod(this, &TEditionCommands::OfferPageLines, Qt::QueuedConnection);
+        if (!m_quietImageChange || !m_quietImageChange())
+            QMetaObject::invokeMethod(this, &TEditionCommands::OfferPageLines, Qt::QueuedConnection);
     });
+}
+
+void TEditionCommands::ToggleMark(int mark)
+{
+    if (m_editor.isReadOnly())
+        return;
+    QTextCursor cursor = m_editor.textCursor();
+    if (!cursor.hasSelection())
+        cursor.select(QTextCursor::WordUnderCursor);
+    if (!cursor.hasSelection())
+        return;
+    const int from = cursor.selectionStart(), to = cursor.selectionEnd();
+    // Off when every character of the selection has the mark already.
+    bool all = true;
+    QTextCursor probe(m_editor.document());
+    for (int pos = from; pos < to && all; ++pos) {
+        probe.setPosition(pos + 1);
+        all = EditorialMarks::Of(probe.charFormat()) == mark;
+    }
+    cursor.beginEditBlock();
+    // Piece by piece, so that each keeps its own font and styles.
+    for (int pos = from; pos < to;) {
+        probe.setPosition(pos + 1);
+        const QTextBlock block = m_editor.document()->findBlock(pos);
+        int end = to;
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.position() <= pos && pos < f.position() + f.length()) {
+                end = std::min(to, f.position() + f.length());
+                break;
+            }
+        }
+        if (end <= pos)
+            end = pos + 1;
+        QTextCharFormat format = probe.charFormat();
+        EditorialMarks::Set(format, all ? EditorialMarks::None : mark);
+        QTextCursor piece(m_editor.document());
+        piece.setPosition(pos);
+        piece.setPosition(end, QTextCursor::KeepAnchor);
+        piece.setCharFormat(format);
+        pos = end;
+    }
+    cursor.endEditBlock();
+    if (m_focusEditor)
+        m_focusEditor();
 }
 
 void TEditionCommands::actExportPageXmlExecute()

@@ -12,6 +12,7 @@
 
 class ImagePaneCommands;
 class QAction;
+class QMenu;
 class TVylImgView;
 class TActionManager;
 class TSettingsManager;
@@ -26,12 +27,21 @@ public:
                      ImagePaneCommands &images, TActionManager &actions, QWidget *parent);
 
     void SetFocusEditor(std::function<void()> f) { m_focusEditor = std::move(f); }
+    // While it answers true (the window starts, the remembered image of a start or project
+    // switch opens) no PAGE file is offered: the user did not open that image now.
+    void SetQuietImageChange(std::function<bool()> f) { m_quietImageChange = std::move(f); }
     // "Export PAGE XML": the PAGE file of every image the text is anchored to.
     QAction *actExportPageXml() const { return m_exportPage; }
     void actExportPageXmlExecute();
     // An image was shown: when a PAGE file lies beside it and it was not offered yet,
     // offers its lines as text.
     void OfferPageLines();
+
+    // The editorial marks: "Editorial marks" submenu (Format menu and the editor's
+    // context menu), Ctrl+Alt+1..4. A command marks the selection (the word at the caret
+    // without one), or takes the mark off where all of it has that mark already.
+    QMenu *MarksMenu() const { return m_marksMenu; }
+    void ToggleMark(int mark);
 
     // "TEI XML (*.xml)" for the export dialog.
     TextConverterInfo TeiConverter();
@@ -51,7 +61,9 @@ private:
     ImagePaneCommands &m_images;
     QWidget *m_dialogParent;
     QAction *m_exportPage = nullptr;
+    QMenu *m_marksMenu = nullptr;
     std::function<void()> m_focusEditor;
+    std::function<bool()> m_quietImageChange;
     // The image pages whose PAGE file was offered in this session.
     QSet<QString> m_offered;
 };

@@ -413,6 +413,7 @@ void TMainForm::CreateControllers()
                                           *m_actions, this);
     editions->setObjectName(QStringLiteral("EditionCommands"));
     editions->SetFocusEditor([this] { FocusEditor(); });
+    editions->SetQuietImageChange([this] { return m_flags.Starting || m_flags.OpeningRememberedImage; });
 
     // The options dialog, and the stored hint settings for every window.
     auto *options = new OptionsCommands(*m_settings, *m_storage, *m_actions, this);
@@ -549,6 +550,7 @@ void TMainForm::CreateMenus()
     add(m_formatMenu, "actDecreaseIndent");
     add(m_formatMenu, "actIncreaseIndent");
     m_formatMenu->addSeparator();
+    m_formatMenu->addMenu(findChild<TEditionCommands *>()->MarksMenu());
     m_formatMenu->addAction(m_quickTexts->actSpecialCharsDlg());
     add(m_formatMenu, "ParaOptionsActn");
     add(m_formatMenu, "TabSettingsActn");
@@ -580,6 +582,7 @@ void TMainForm::CreateMenus()
     m_editPopup->addSeparator();
     add(m_editPopup, "EditSelectAll1");
     m_editPopup->addSeparator();
+    m_editPopup->addMenu(findChild<TEditionCommands *>()->MarksMenu());
     add(m_editPopup, "actAutoTextDlg");
     add(m_editPopup, "actAddReplacement");
     m_editPopup->addAction(m_texts->actToggleReadOnly());

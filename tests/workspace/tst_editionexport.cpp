@@ -5,6 +5,7 @@
 
 #include "../exchange/exchangetesthelpers.h"
 #include "common/filedialogs.h"
+#include "editor/editorialmark.h"
 #include "editor/lineanchor.h"
 #include "editor/richedit.h"
 #include "exchange/pagexml.h"
@@ -14,6 +15,7 @@
 #include "workspace/textdocuments.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QTextBlock>
 
 namespace {
@@ -156,6 +158,64 @@ private slots:
         QVERIFY(w.ImageCommands().OpenImageByPath(other + "/page2.png"));
         QTest::qWait(50);
         QCOMPARE(h.messages.size(), 1);
+    }
+
+    // Marks by key and by the Format menu's command, on the word at the caret or the
+    // selection; the same command again takes the mark off; one undo step each; saved.
+    void editorialMarksByKeyAndMenu()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        TVylRichEdit *editor = w.Editor();
+        w.FocusEditor();
+        QTest::keyClicks(editor, QStringLiteral("one hard word"));
+        QTest::keyClick(editor, Qt::Key_Left);
+        QTest::keyClick(editor, Qt::Key_Left); // in "word"
+        QTest::keyClick(editor, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+        auto markAt = [editor](int pos) {
+            QTextCursor c(editor->document());
+            c.setPosition(pos + 1);
+            return EditorialMarks::Of(c.charFormat());
+        };
+        QCOMPARE(markAt(9), int(EditorialMarks::Unclear));
+        QCOMPARE(markAt(12), int(EditorialMarks::Unclear));
+        QCOMPARE(markAt(7), int(EditorialMarks::None));
+        // Typing goes on where the caret was.
+        QTest::keyClicks(editor, QStringLiteral("x"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("one hard woxrd"));
+        editor->undo();
+        // The same key again: the mark comes off.
+        QTest::keyClick(editor, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(markAt(9), int(EditorialMarks::None));
+        editor->undo();
+        QCOMPARE(markAt(9), int(EditorialMarks::Unclear));
+        // A selection through the menu's command: "one hard" as deleted.
+        QTextCursor c = editor->textCursor();
+        c.setPosition(0);
+        c.setPosition(8, QTextCursor::KeepAnchor);
+        editor->setTextCursor(c);
+        QMenu *format = w.findChild<QMenu *>(QStringLiteral("FormatMenu"));
+        QVERIFY(format->actions().contains(w.Action(QStringLiteral("EditorialMarksItem"))));
+        w.Action(QStringLiteral("actMarkDeleted"))->trigger();
+        QCOMPARE(markAt(0), int(EditorialMarks::Deleted));
+        QCOMPARE(markAt(7), int(EditorialMarks::Deleted));
+        QCOMPARE(markAt(9), int(EditorialMarks::Unclear));
+        QVERIFY(editor->hasFocus());
+        // Saved and read back.
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("marks"));
+        SetFileDialogAnswerer([&](const FileDialogOptions &) {
+            FileDialogResult r;
+            r.accepted = true;
+            r.fileName = dir + "/marked.rtf";
+            return r;
+        });
+        QVERIFY(w.Texts().SaveTextAs());
+        SetFileDialogAnswerer({});
+        w.Texts().NewText();
+        w.Texts().OpenTextByName(dir + "/marked.rtf");
+        QCOMPARE(markAt(0), int(EditorialMarks::Deleted));
+        QCOMPARE(markAt(9), int(EditorialMarks::Unclear));
+        QCOMPARE(markAt(8), int(EditorialMarks::None));
     }
 
     void brokenPageFileSaysSo()

@@ -446,7 +446,7 @@ private slots:
                  (QStringList{"CurFontActn", "-", "ToggleBoldActn", "ToggleItalicActn", "ToggleUnderlineActn",
                               "ToggleStrikeoutActn", "SuperScriptActn", "SubscriptActn", "ToggleBulletsActn", "-",
                               "AlignLeftActn", "AlignCenterActn", "AlignRightActn", "AlignJustifyActn", "-",
-                              "actDecreaseIndent", "actIncreaseIndent", "-", "actSpecialCharsDlg", "ParaOptionsActn",
+                              "actDecreaseIndent", "actIncreaseIndent", "-", "EditorialMarksMenu", "actSpecialCharsDlg", "ParaOptionsActn",
                               "TabSettingsActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")),
                  (QStringList{"DefaultFontActn", "actAutoTextDlg", "InsertFilenamActn", "-", "NewProjectActn",
@@ -456,7 +456,7 @@ private slots:
                               "actPrevMisspelling", "-", "actKeyboardShortcuts", "OptionsActn"}));
         QCOMPARE(names(w.EditPopup()),
                  (QStringList{"EditUndo1", "EditRedoActn", "-", "EditCut1", "actEditCopy", "actEditPaste", "EditDelete1",
-                              "actPasteImgSelection", "-", "EditSelectAll1", "-", "actAutoTextDlg", "actAddReplacement",
+                              "actPasteImgSelection", "-", "EditSelectAll1", "-", "EditorialMarksMenu", "actAutoTextDlg", "actAddReplacement",
                               "actToggleReadOnly", "-", "InsertQuickTextMenu", "SetQuickTextMenu"}));
         // Every command carries a caption or a hint, and the shortcuts of the table.
         QCOMPARE(w.Action("FindNextActn")->shortcut(), QKeySequence(Qt::Key_F3));
