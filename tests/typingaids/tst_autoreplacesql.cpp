@@ -15,10 +15,9 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include "immutablefile.h"
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <sqlite3.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -69,23 +68,6 @@ int ReversedCollation(void *, int na, const void *a, int nb, const void *b)
 {
     return -AutoReplaceText::AnsiNoCaseCompare(QByteArrayView(static_cast<const char *>(a), na),
                                                QByteArrayView(static_cast<const char *>(b), nb));
-}
-
-// Sets or clears a file's immutable flag (nothing may write it, not even the superuser);
-// false where the file system or the user cannot.
-bool SetImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 // What the store told the user, in order.
@@ -625,9 +607,9 @@ void TestAutoReplaceSql::unwritableListSuppressesReplacementsAndIsToldOnce()
     auto store = MakeStore(path);
     store->SetActive(true);
     store->Add("teh", "the");
-    if (!SetImmutable(path, true))
+    if (!TestEnv::SetImmutable(path, true))
         QSKIP("the immutable flag cannot be set here (needs root on ext4 or the like)");
-    const auto mutableAgain = qScopeGuard([&] { SetImmutable(path, false); });
+    const auto mutableAgain = qScopeGuard([&] { TestEnv::SetImmutable(path, false); });
     TSoundRecorder sounds;
     QCOMPARE(store->Lookup("teh", true), "the");
     store->Checkpoint();
@@ -642,7 +624,7 @@ void TestAutoReplaceSql::unwritableListSuppressesReplacementsAndIsToldOnce()
     store->Checkpoint();
     QCOMPARE(problems.size(), 1);
 
-    QVERIFY(SetImmutable(path, false));
+    QVERIFY(TestEnv::SetImmutable(path, false));
     store->Checkpoint();
     QVERIFY(!store->HasPendingWrites());
     QCOMPARE(store->Lookup("teh", true), "the");

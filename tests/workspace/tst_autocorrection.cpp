@@ -20,9 +20,8 @@
 #include <QTextCursor>
 #include <QScopeGuard>
 
+#include "immutablefile.h"
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -70,22 +69,6 @@ void Type(QWidget *editor, const QString &text)
         else // Qt's key codes for letters are their capitals
             QTest::sendKeyEvent(QTest::Click, editor, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
     }
-}
-
-// Sets or clears a file's immutable flag; false where the file system or the user cannot.
-bool SetImmutable(const QString &path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -348,9 +331,9 @@ void TestAutoCorrection::unwritableListIsToldOnceWhileTyping()
     Type(w.Editor(), "teh ");
     QCOMPARE(w.Editor()->toPlainText(), "the ");
     QTest::qWait(3500); // the pause writes the count
-    if (!SetImmutable(list, true))
+    if (!TestEnv::SetImmutable(list, true))
         QSKIP("the immutable flag cannot be set here (needs root on ext4 or the like)");
-    const auto mutableAgain = qScopeGuard([&] { SetImmutable(list, false); });
+    const auto mutableAgain = qScopeGuard([&] { TestEnv::SetImmutable(list, false); });
     TSoundRecorder sounds;
     Type(w.Editor(), "abt ");
     QCOMPARE(w.Editor()->toPlainText(), "the about ");
@@ -364,7 +347,7 @@ void TestAutoCorrection::unwritableListIsToldOnceWhileTyping()
     QTest::qWait(3500);
     QCOMPARE(h.messages.size(), 1);
     // Writable again: the next pause writes the count kept meanwhile, and replacing goes on.
-    QVERIFY(SetImmutable(list, false));
+    QVERIFY(TestEnv::SetImmutable(list, false));
     QTest::qWait(3500);
     Type(w.Editor(), " teh ");
     QCOMPARE(w.Editor()->toPlainText(), "the about teh abt x the ");
