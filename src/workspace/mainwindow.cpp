@@ -520,11 +520,13 @@ void TMainForm::CreateMenus()
     QMenu *viewMenu = bar->findChild<QMenu *>(QStringLiteral("ViewMenu"));
     m_layout->FillViewMenu(viewMenu);
     viewMenu->addSeparator();
-    findChild<TAnchorCommands *>()->AddToMenu(viewMenu);
     viewMenu->addAction(m_paragraphs->actShowEditorRuler());
     viewMenu->addAction(m_layout->actToggleViewToolbars());
     viewMenu->addAction(m_highlighter->actShowImageRuler());
     add(viewMenu, "actViewExtraImageWin");
+    // Beyond the classic entries: the image kept at the caret's anchored line.
+    viewMenu->addSeparator();
+    findChild<TAnchorCommands *>()->AddToMenu(viewMenu);
 
     m_imageMenu = bar->addMenu(QString());
     m_imageMenu->setObjectName(QStringLiteral("ImageMenu"));

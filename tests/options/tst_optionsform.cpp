@@ -430,8 +430,9 @@ private slots:
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QCOMPARE(f.ChosenLanguage(), QStringLiteral("nl"));
         QCOMPARE(f.OpeningLanguage(), QStringLiteral("en"));
-        // No Dutch help beside the program: the English help is stored.
-        QCOMPARE(f.HelpFileToStore(), QStringLiteral("help.chm"));
+        // The Dutch help is built beside the program: it is stored with the language (a language
+        // without a help of its own keeps "help.chm": tst_languagelist).
+        QCOMPARE(f.HelpFileToStore(), QStringLiteral("helpnl.chm"));
         QCOMPARE(Translator::language(), QStringLiteral("nl"));
     }
 

@@ -514,8 +514,8 @@ private slots:
         QCOMPARE(tools->title(), QStringLiteral("&Extra"));
         const IniLines ini = ReadIni(h.iniPath);
         QCOMPARE(ini.count("TMainForm\\Language") ? ini.at("TMainForm\\Language") : QString(), QStringLiteral("nl"));
-        // No Dutch help is installed: the English one stays.
-        QVERIFY(w.Settings().HelpFilePath().endsWith(QStringLiteral("/help.chm")));
+        // The Dutch help is built beside the program: it goes with the language.
+        QVERIFY2(w.Settings().HelpFilePath().endsWith(QStringLiteral("/helpnl.chm")), qPrintable(w.Settings().HelpFilePath()));
         Translator::setLocaleFolder(QString());
     }
 };
