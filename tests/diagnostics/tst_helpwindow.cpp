@@ -37,12 +37,9 @@ class TstHelpWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        // The program looks for help/ beside itself: the tests' folder gets the build tree's.
-        const QString built = qEnvironmentVariable("QUILLORA_BUILD_DIR") + QStringLiteral("/help");
-        QVERIFY2(QFileInfo::exists(built + QStringLiteral("/help.qch")), "build the helpfiles target first");
+        // The program looks for help/ beside itself; the build links the tests' folder to the built help.
         const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/help");
-        if (!QFileInfo::exists(beside))
-            QVERIFY(QFile::link(built, beside));
+        QVERIFY2(QFileInfo::exists(beside + QStringLiteral("/help.qch")), "build the helpfiles target first");
     }
 
     void storedNamesMapToTheCompiledFiles_data()

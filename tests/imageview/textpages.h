@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 struct TTextPageSpec {
     int Width = 2480;
@@ -130,4 +132,21 @@ inline TTextLineScore ScoreTextLines(const QList<QLineF> &found, const TTextPage
     }
     score.Extra = int(std::count(used.begin(), used.end(), false));
     return score;
+}
+
+// The characters to change, insert or delete to turn a into b (Levenshtein): the errors of a
+// line read from a page against its truth.
+inline int EditDistance(const QString &a, const QString &b)
+{
+    std::vector<int> prev(size_t(b.size()) + 1), cur(size_t(b.size()) + 1);
+    for (int j = 0; j <= b.size(); ++j)
+        prev[size_t(j)] = j;
+    for (int i = 1; i <= a.size(); ++i) {
+        cur[0] = i;
+        for (int j = 1; j <= b.size(); ++j)
+            cur[size_t(j)] = std::min({prev[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1), prev[size_t(j)] + 1,
+                                       cur[size_t(j - 1)] + 1});
+        std::swap(prev, cur);
+    }
+    return prev[size_t(b.size())];
 }

@@ -18,21 +18,6 @@
 #include <vector>
 
 namespace {
-int EditDistance(const QString &a, const QString &b)
-{
-    std::vector<int> prev(size_t(b.size()) + 1), cur(size_t(b.size()) + 1);
-    for (int j = 0; j <= b.size(); ++j)
-        prev[size_t(j)] = j;
-    for (int i = 1; i <= a.size(); ++i) {
-        cur[0] = i;
-        for (int j = 1; j <= b.size(); ++j)
-            cur[size_t(j)] = std::min({prev[size_t(j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1), prev[size_t(j)] + 1,
-                                       cur[size_t(j - 1)] + 1});
-        std::swap(prev, cur);
-    }
-    return prev[size_t(b.size())];
-}
-
 bool HasEnglish()
 {
     return TessData::InstalledLanguages().contains(QLatin1String("eng"));
