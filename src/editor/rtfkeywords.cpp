@@ -24,7 +24,7 @@ const Entry kEntries[] = {
     DEST(fonttbl), DEST(colortbl), DEST(stylesheet), DEST(listtable), DEST(list), DEST(listlevel),
     DEST(listoverridetable), DEST(listoverride), DEST(lfolevel), DEST(pict), DEST(pn), DEST(shppict),
     DEST(field), DEST(fldrslt), DEST(object), DEST(result), DEST(footnote), DEST(leveltext), DEST(pntxta),
-    DEST(pntxtb), DEST(quilloraanchor),
+    DEST(pntxtb), DEST(quilloraanchor), DEST(quilloraexpan),
     // Destinations whose content is not text of the document.
     SKIP("info"), SKIP("header"), SKIP("headerl"), SKIP("headerr"), SKIP("headerf"), SKIP("footer"),
     SKIP("footerl"), SKIP("footerr"), SKIP("footerf"), SKIP("ftnsep"), SKIP("ftnsepc"),

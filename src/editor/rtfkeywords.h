@@ -10,7 +10,7 @@ enum class Id {
     // destinations
     fonttbl, colortbl, stylesheet, listtable, list, listlevel, listoverridetable, listoverride, lfolevel,
     pict, pn, shppict, field, fldrslt, object, result, footnote, leveltext, pntxta, pntxtb, skipped,
-    quilloraanchor,
+    quilloraanchor, quilloraexpan,
     // character
     plain, f, fs, b, i, strike, striked, ul, uldb, ulother, ulnone, sub, super, nosupersub, up, dn,
     cf, cb, chcbpat, highlight, rtlch, ltrch, af, afs, ab, ai, v, chftn, ftnalt,

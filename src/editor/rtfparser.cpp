@@ -1,6 +1,7 @@
 #include "editor/rtfparser.h"
 
 #include "editor/editorialmark.h"
+#include "editor/expansion.h"
 #include "editor/rtfreader.h"
 #include "common/translator.h"
 
@@ -215,6 +216,9 @@ void Parser::openDestination(Dest dest)
     case Dest::Anchor:
         m_anchorText.clear();
         break;
+    case Dest::Expansion:
+        m_expansionText.clear();
+        break;
     case Dest::Footnote:
         flushRun();
         m_noteText.clear();
@@ -309,6 +313,11 @@ void Parser::closeDestination(const State &closed)
             anchor && m_cur.dest == Dest::Body && m_cur.para.anchors.size() < 10000)
             m_cur.para.anchors.append(*anchor);
         break;
+    case Dest::Expansion:
+        // It sets the abbreviation of the characters that follow in its group.
+        if (m_cur.dest == Dest::Body)
+            m_cur.ch.abbreviation = Expansions::Decode(m_expansionText);
+        break;
     default:
         break;
     }
@@ -338,6 +347,10 @@ void Parser::handleText(QByteArrayView text)
     case Dest::Anchor:
         if (m_anchorText.size() < 64 * 1024)
             m_anchorText.append(text.data(), text.size());
+        break;
+    case Dest::Expansion:
+        if (m_expansionText.size() < 64 * 1024)
+            m_expansionText.append(text.data(), text.size());
         break;
     case Dest::PnText:
     case Dest::LevelText:
@@ -618,6 +631,8 @@ QTextCharFormat Parser::charFormat(const CharState &c) const
         TextFormat::setHidden(f, true);
     if (c.mark != 0)
         EditorialMarks::Set(f, c.mark);
+    if (!c.abbreviation.isEmpty())
+        Expansions::Set(f, c.abbreviation);
     auto colour = [this](int index) -> std::optional<QColor> {
         if (index <= 0 || index >= int(m_colors.size()))
             return index == 0 && !m_colors.empty() ? m_colors[0] : std::nullopt;

@@ -48,6 +48,7 @@ enum class Dest {
     LevelText, // \leveltext of a list level
     Footnote,  // a footnote's or endnote's text
     Anchor,    // {\*\quilloraanchor ...}: where a line of the paragraph was read
+    Expansion, // {\*\quilloraexpan ...}: the abbreviation the characters after it replaced
 };
 
 struct CharState {
@@ -62,6 +63,7 @@ struct CharState {
     int background = 0;
     bool hidden = false;
     int mark = 0; // editorial mark, from a character style of that name
+    QString abbreviation; // what an auto-replacement put these characters in for
     bool operator==(const CharState &) const = default;
 };
 
@@ -269,6 +271,7 @@ private:
     QByteArray m_labelBytes;
     void flushLabelBytes();
     QByteArray m_anchorText;
+    QByteArray m_expansionText;
     QString m_noteText;
     int m_noteKind = 0;
     int m_noteCount = 0;

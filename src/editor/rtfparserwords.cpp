@@ -129,6 +129,9 @@ void Parser::handleControlWord(const RtfTokenizer::Token &t, bool groupStart)
         case Kw::quilloraanchor:
             openDestination(now == Dest::Body ? Dest::Anchor : Dest::Skip);
             return;
+        case Kw::quilloraexpan:
+            openDestination(now == Dest::Body ? Dest::Expansion : Dest::Skip);
+            return;
         case Kw::shppict:
         case Kw::fldrslt:
         case Kw::field:

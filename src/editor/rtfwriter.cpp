@@ -1,6 +1,7 @@
 #include "editor/rtfwriter.h"
 
 #include "editor/codepage.h"
+#include "editor/expansion.h"
 #include "editor/lineanchor.h"
 #include "editor/editorattributes.h"
 #include "editor/editorialmark.h"
@@ -51,6 +52,7 @@ struct CharProps {
     bool shading = false; // background written as \chcbpat rather than \highlight
     bool hidden = false;
     int mark = 0; // editorial mark: the character style \cs(MarkStyleBase + mark)
+    QString abbreviation; // an expansion's: {\*\quilloraexpan ...} before the characters
     bool operator==(const CharProps &) const = default;
 };
 
@@ -212,6 +214,7 @@ CharProps Writer::props(const QTextCharFormat &f)
     p.hidden = TextFormat::isHidden(f);
     p.position = TextFormat::verticalPosition(f);
     p.mark = EditorialMarks::Of(f);
+    p.abbreviation = Expansions::Of(f);
     if (p.mark != 0)
         m_marksUsed[p.mark] = true;
     if (const auto fg = TextFormat::textColor(f); fg && fg->alpha() > 0 && !p.hidden)
@@ -349,6 +352,16 @@ void Writer::switchTo(const CharProps &want)
         word(want.position == 1 ? "sub" : want.position == 2 ? "super" : "nosupersub");
     if (want.hidden != m_cur.hidden)
         want.hidden ? word("v") : word("v", 0);
+    if (want.abbreviation != m_cur.abbreviation) {
+        // Skipped by other readers; an empty one ends the expansion.
+        m_out += "{\\*\\quilloraexpan";
+        if (!want.abbreviation.isEmpty()) {
+            m_out += ' ';
+            m_out += Expansions::Encode(want.abbreviation);
+        }
+        m_out += '}';
+        m_space = false;
+    }
     if (want.foreground != m_cur.foreground)
         word("cf", want.foreground);
     if (want.background != m_cur.background || want.shading != m_cur.shading) {

@@ -1,6 +1,7 @@
 #include "exchange/edition.h"
 
 #include "editor/editorialmark.h"
+#include "editor/expansion.h"
 #include "editor/textformat.h"
 #include "exchange/anchorgeometry.h"
 
@@ -98,6 +99,7 @@ TEditionText Read(const QTextDocument &document, const QString &textFolder)
             if (f.fontStrikeOut())
                 run.Styles |= TEditionRun::Strikeout;
             run.Mark = EditorialMarks::Of(f);
+            run.Abbreviation = XmlSafe(Expansions::Of(f));
             const int position = TextFormat::verticalPosition(f);
             if (f.hasProperty(TextFormat::FootnoteText)) {
                 run.Note = XmlSafe(f.stringProperty(TextFormat::FootnoteText));
@@ -112,6 +114,7 @@ TEditionText Read(const QTextDocument &document, const QString &textFolder)
                 continue;
             // Runs of one style join (the document splits them for other reasons).
             if (!p.Runs.isEmpty() && p.Runs.last().Styles == run.Styles && p.Runs.last().Mark == run.Mark &&
+                p.Runs.last().Abbreviation == run.Abbreviation &&
                 p.Runs.last().Note.isEmpty() &&
                 run.Note.isEmpty() && p.Runs.last().Offset + p.Runs.last().Text.size() == run.Offset)
                 p.Runs.last().Text += run.Text;

@@ -17,6 +17,7 @@ struct TEditionRun {
     QString Note; // a note's text: the run is its mark
     int Offset = 0; // where the run starts in its paragraph (the anchors' offsets)
     int Mark = 0;   // the editorial mark (EditorialMarks::Mark)
+    QString Abbreviation; // what an auto-replacement expanded into this run's text
 };
 
 struct TEditionParagraph {

@@ -218,10 +218,31 @@ private:
             m_xml.writeEndElement();
     }
 
+    // An expansion gives the abbreviation it replaced and the text it was expanded to;
+    // runs of one expansion share its <choice>.
+    void ExpansionFor(const TEditionRun &run, QString &open)
+    {
+        const QString want = run.Note.isEmpty() ? run.Abbreviation : QString();
+        if (want == open)
+            return;
+        if (!open.isEmpty()) {
+            m_xml.writeEndElement(); // expan
+            m_xml.writeEndElement(); // choice
+        }
+        open = want;
+        if (open.isEmpty())
+            return;
+        m_xml.writeStartElement(QStringLiteral("choice"));
+        Element(QStringLiteral("abbr"), open);
+        m_xml.writeStartElement(QStringLiteral("expan"));
+    }
+
     void ParagraphContent(const TEditionParagraph &p)
     {
         int next = 0; // the next anchor to place
+        QString expansion; // the abbreviation of the open <choice>
         for (const TEditionRun &run : p.Runs) {
+            ExpansionFor(run, expansion);
             int at = run.Offset;
             const int end = run.Offset + int(run.Text.size());
             while (next < p.Anchors.size() && p.Anchors[next].Start < end) {
@@ -236,6 +257,7 @@ private:
             else
                 RunText(run, run.Text.mid(at - run.Offset));
         }
+        ExpansionFor(TEditionRun(), expansion);
         while (next < p.Anchors.size())
             LineBeginning(p.Anchors[next++]);
     }

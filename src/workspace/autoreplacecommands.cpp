@@ -4,6 +4,7 @@
 #include "common/messagebox.h"
 #include "common/notice.h"
 #include "common/translator.h"
+#include "editor/expansion.h"
 #include "editor/richedit.h"
 #include "typingaids/autocorrectrules.h"
 #include "typingaids/autoreplacesql.h"
@@ -97,6 +98,13 @@ TAutoReplaceCommands::TAutoReplaceCommands(TVylRichEdit &editor, TSettingsManage
                                       nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     connect(m_autoTextDlg, &QAction::triggered, this, &TAutoReplaceCommands::actAutoTextDlgExecute);
     connect(m_addReplacement, &QAction::triggered, this, &TAutoReplaceCommands::actAddReplacementExecute);
+    m_recordExpansions = actions.Create(QStringLiteral("actRecordExpansions"), "Record e&xpansions",
+                                        "Each autoreplacement remembers the abbreviation it replaced, for a TEI export "
+                                        "that gives both");
+    m_recordExpansions->setCheckable(true);
+    m_recordExpansions->setChecked(RecordExpansions());
+    connect(m_recordExpansions, &QAction::triggered, this, &TAutoReplaceCommands::SetRecordExpansions);
+    connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TAutoReplaceCommands::CaretMoved);
     // Without the SQLite library there is no list to edit.
     m_autoTextDlg->setEnabled(Store() != nullptr);
     m_addReplacement->setEnabled(Store() != nullptr);
@@ -202,7 +210,7 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
             word = WordBefore(e);
             const QString replacement = TypedForm(word.isEmpty() ? QString() : store->Lookup(word, true));
             if (!replacement.isEmpty())
-                RewriteWord(e, int(word.size()), replacement, saved);
+                RewriteWord(e, int(word.size()), replacement, saved, RecordExpansions() ? word : QString());
             // The counts wait for the pause in the typing.
             if (store->HasPendingWrites())
                 m_checkpointTimer.start();
@@ -216,14 +224,16 @@ bool TAutoReplaceCommands::EditorKeyPress(QKeyEvent *event)
     return true;
 }
 
-void TAutoReplaceCommands::RewriteWord(int wordEnd, int n, const QString &text, const QTextCharFormat &saved)
+void TAutoReplaceCommands::RewriteWord(int wordEnd, int n, const QString &text, const QTextCharFormat &saved,
+                                       const QString &abbreviation)
 {
     TUpdatesSuspended suspended(m_editor);
     QTextDocument *document = m_editor.document();
     // The new text takes the format of the word's first character.
     QTextCursor first(document);
     first.setPosition(wordEnd - n + 1);
-    const QTextCharFormat wordFormat = first.charFormat();
+    QTextCharFormat wordFormat = first.charFormat();
+    Expansions::Set(wordFormat, abbreviation);
 
     QTextCursor rewrite(document);
     if (m_rewroteThisKey)
@@ -248,6 +258,37 @@ void TAutoReplaceCommands::RewriteWord(int wordEnd, int n, const QString &text, 
         else
             TypingSounds().Exclamation();
     }
+}
+
+bool TAutoReplaceCommands::RecordExpansions() const
+{
+    return m_settings.Storage().readInteger(m_settings.ScopedPath(QStringLiteral("RecordExpansions")), 0) != 0;
+}
+
+void TAutoReplaceCommands::SetRecordExpansions(bool on)
+{
+    m_settings.Storage().writeInteger(m_settings.ScopedPath(QStringLiteral("RecordExpansions")), on ? 1 : 0);
+    m_recordExpansions->setChecked(on);
+}
+
+void TAutoReplaceCommands::CaretMoved()
+{
+    const QTextCharFormat current = m_editor.currentCharFormat();
+    const QString abbreviation = Expansions::Of(current);
+    if (abbreviation.isEmpty())
+        return;
+    // Inside the expansion (the character after the caret is part of it) typing corrects it.
+    const QTextCursor caret = m_editor.textCursor();
+    QTextCursor after(m_editor.document());
+    after.setPosition(caret.position());
+    if (!after.atBlockEnd()) {
+        after.movePosition(QTextCursor::NextCharacter);
+        if (Expansions::Of(after.charFormat()) == abbreviation)
+            return;
+    }
+    QTextCharFormat format = current;
+    Expansions::Set(format, QString());
+    m_editor.setCurrentCharFormat(format);
 }
 
 void TAutoReplaceCommands::AfterUndo()

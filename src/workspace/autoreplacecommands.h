@@ -41,6 +41,11 @@ public:
 
     QAction *actAutoTextDlg() const { return m_autoTextDlg; }
     QAction *actAddReplacement() const { return m_addReplacement; }
+    // "Record expansions" (per project): each replacement keeps the abbreviation it
+    // replaced in its characters' format, for editions that give both.
+    QAction *actRecordExpansions() const { return m_recordExpansions; }
+    bool RecordExpansions() const;
+    void SetRecordExpansions(bool on);
     // The list editor window while it is open.
     TEditAutoCorrectionsForm *ListEditor() const;
     // Scroll Lock's state (tests set their own).
@@ -60,7 +65,11 @@ private:
     // True when the key was dealt with here (handed to the editor or dropped).
     bool EditorKeyPress(QKeyEvent *event);
     // Replaces the n characters before wordEnd with text, in the format of the word.
-    void RewriteWord(int wordEnd, int n, const QString &text, const QTextCharFormat &saved);
+    // An abbreviation given is kept with the new text as the expansion of it.
+    void RewriteWord(int wordEnd, int n, const QString &text, const QTextCharFormat &saved,
+                     const QString &abbreviation = QString());
+    // Text typed at the end of an expansion is not part of it.
+    void CaretMoved();
     QString WordBefore(int wordEnd) const;
     TVylAutoReplaceBase *Store() const;
 
@@ -70,6 +79,7 @@ private:
     QWidget *m_window;
     QAction *m_autoTextDlg = nullptr;
     QAction *m_addReplacement = nullptr;
+    QAction *m_recordExpansions = nullptr;
     QPointer<TEditAutoCorrectionsForm> m_listEditor;
     std::function<bool()> m_scrollLock;
     QTimer m_checkpointTimer;

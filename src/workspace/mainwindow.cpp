@@ -561,6 +561,11 @@ void TMainForm::CreateMenus()
     m_toolsMenu->setObjectName(QStringLiteral("ToolsMenu"));
     add(m_toolsMenu, "DefaultFontActn");
     add(m_toolsMenu, "actAutoTextDlg");
+    m_toolsMenu->addAction(m_autoReplace->actRecordExpansions());
+    // The setting belongs to the project: the check mark follows it when the menu opens.
+    connect(m_toolsMenu, &QMenu::aboutToShow, m_autoReplace, [this] {
+        m_autoReplace->actRecordExpansions()->setChecked(m_autoReplace->RecordExpansions());
+    });
     m_toolsMenu->addAction(m_quickTexts->InsertFilenamActn());
     m_toolsMenu->addSeparator();
     m_projects->FillToolsMenu(m_toolsMenu);

@@ -1,9 +1,11 @@
-// Anchors of paragraphs: their RTF form (read back, skipped by other readers, kept in
-// a pasted fragment), the rules of recording, splitting and joining, and the turn
-// between the file's pixels and the picture as shown.
+// Anchors of paragraphs and the abbreviations of expansions: their RTF form (read back,
+// skipped by other readers, kept in a pasted fragment), the rules of recording,
+// splitting and joining, and the turn between the file's pixels and the picture as shown.
 #include "testenv.h"
 
 #include "../editor/rtftesthelpers.h"
+#include "editor/editorialmark.h"
+#include "editor/expansion.h"
 #include "editor/lineanchor.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
@@ -37,6 +39,33 @@ void setAnchors(QTextDocument &doc, int block, const QList<TLineAnchor> &anchors
 QList<TLineAnchor> anchorsOf(const QTextDocument &doc, int block)
 {
     return LineAnchors::Of(doc.findBlockByNumber(block).blockFormat());
+}
+
+// Inserts text whose characters stand for an abbreviation (none: plain text).
+void insertExpansion(QTextCursor &c, const QString &text, const QString &abbreviation, int mark = 0, bool bold = false)
+{
+    QTextCharFormat f;
+    Expansions::Set(f, abbreviation);
+    if (mark != 0)
+        EditorialMarks::Set(f, mark);
+    if (bold)
+        f.setFontWeight(QFont::Bold);
+    c.insertText(text, f);
+}
+
+// Each character's abbreviation, "-" for none, joined by "|".
+QString abbreviationsOf(const QTextDocument &doc)
+{
+    QStringList out;
+    for (int i = 0; i + 1 < doc.characterCount(); ++i) {
+        QTextCursor c(const_cast<QTextDocument *>(&doc));
+        c.setPosition(i + 1);
+        if (doc.characterAt(i) == QChar::ParagraphSeparator)
+            continue;
+        const QString a = Expansions::Of(c.charFormat());
+        out << (a.isEmpty() ? QStringLiteral("-") : a);
+    }
+    return out.join(u'|');
 }
 } // namespace
 
@@ -157,6 +186,44 @@ private slots:
         QVERIFY(anchorsOf(back, 2).isEmpty());
     }
 
+    // Expansions next to each other, across a mark, in bold and with names RTF and the
+    // percent coding must escape keep their abbreviation per character.
+    void expansionsRoundTrip()
+    {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        insertExpansion(c, QStringLiteral("which"), QStringLiteral("wch"));
+        insertExpansion(c, QStringLiteral(" "), QString());
+        insertExpansion(c, QStringLiteral("ab"), QStringLiteral("{a}\\%2"));
+        insertExpansion(c, QStringLiteral("cd"), QStringLiteral("x y"), EditorialMarks::Unclear);
+        insertExpansion(c, QStringLiteral("e"), QStringLiteral("x y"), 0, true);
+        insertExpansion(c, QStringLiteral("f"), QString(), EditorialMarks::Deleted);
+        c.insertBlock();
+        insertExpansion(c, QStringLiteral("\u05d0\u05d1"), QStringLiteral("\u05d0'"));
+        insertExpansion(c, QStringLiteral("g"), QString());
+        const QString expected = abbreviationsOf(doc);
+        QCOMPARE(expected.count(u'-'), 3);
+
+        const QByteArray rtf = RtfWriter().toRtf(&doc);
+        QTextDocument back;
+        RtfReader reader;
+        QVERIFY2(reader.read(rtf, &back), qPrintable(reader.errorString()));
+        QCOMPARE(back.toPlainText(), doc.toPlainText());
+        QCOMPARE(abbreviationsOf(back), expected);
+        // The marks stay where they were.
+        QTextCursor at(&back);
+        at.setPosition(9);
+        QCOMPARE(EditorialMarks::Of(at.charFormat()), int(EditorialMarks::Unclear));
+
+        // Copied and pasted within the program they stay too.
+        QTextCursor all(&doc);
+        all.select(QTextCursor::Document);
+        QTextDocument target;
+        QTextCursor t(&target);
+        QVERIFY(RtfReader().insertFragment(RtfWriter().fragment(all.selection(), &doc), t));
+        QCOMPARE(abbreviationsOf(target), expected);
+    }
+
     void damagedAnchorIsLeftOut()
     {
         const QByteArray rtf = "{\\rtf1\\ansi\\pard{\\*\\quilloraanchor i=a.png;r=0,0}{\\*\\quilloraanchor "
@@ -201,6 +268,8 @@ private slots:
         c.insertBlock();
         c.insertText(QStringLiteral("Second"));
         setAnchors(doc, 0, {anchor("a b.png", 1, QRect(1, 2, 3, 4), 0, QLineF(1, 5, 4, 5))});
+        insertExpansion(c, QStringLiteral(" which"), QStringLiteral("wch"));
+        insertExpansion(c, QStringLiteral(" end"), QString());
         setAnchors(doc, 1, {anchor("a b.png", 1, QRect(1, 9, 3, 4))});
         QVERIFY(TestEnv::WriteFile(dir + "/anchored.rtf", RtfWriter().toRtf(&doc)));
         QString log;
@@ -210,7 +279,7 @@ private slots:
         QString text = QString::fromUtf8(TestEnv::ReadFile(out));
         text.remove(QChar(0xFEFF));
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        QCOMPARE(text.trimmed(), QStringLiteral("Anchored line\nSecond"));
+        QCOMPARE(text.trimmed(), QStringLiteral("Anchored line\nSecond which end"));
     }
 
     void turns_data()

@@ -1,16 +1,20 @@
 // The edition in the real main window: a three-image project typed in one-text-per-
 // image mode exported by File > Export as TEI (validated with jing) and by "Export
-// PAGE XML" (validated with xmllint); an image with a PAGE file offers its lines once.
+// PAGE XML" (validated with xmllint); an image with a PAGE file offers its lines once;
+// expansions recorded while typing come out as TEI choices.
 #include "mainformharness.h"
 
 #include "../exchange/exchangetesthelpers.h"
 #include "common/filedialogs.h"
 #include "editor/editorialmark.h"
+#include "editor/expansion.h"
 #include "editor/lineanchor.h"
 #include "editor/richedit.h"
 #include "exchange/pagexml.h"
 #include "imageview/imgview.h"
 #include "settings/settingsmanager.h"
+#include "typingaids/autoreplacesql.h"
+#include "workspace/autoreplacecommands.h"
 #include "workspace/imagepanecommands.h"
 #include "workspace/textdocuments.h"
 
@@ -216,6 +220,86 @@ private slots:
         QCOMPARE(markAt(0), int(EditorialMarks::Deleted));
         QCOMPARE(markAt(9), int(EditorialMarks::Unclear));
         QCOMPARE(markAt(8), int(EditorialMarks::None));
+    }
+
+    // With "Record expansions" on, each replacement keeps the abbreviation it replaced:
+    // in the text, through save and reload, and in the TEI export as <choice>.
+    void expansionsRecordedWhileTyping()
+    {
+        MainFormHarness h;
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("expansions"));
+        {
+            TVylAutoReplaceSql store(dir + "/words.qad");
+            store.Add(QStringLiteral("wch"), QStringLiteral("which"));
+            store.Add(QStringLiteral("abt"), QStringLiteral("about"));
+        }
+        TestEnv::WriteFile(h.iniPath, "[TMainForm]\nAutoReplace=1\nAutoReplaceFile=" + (dir + "/words.qad").toUtf8() + "\n");
+        TMainForm &w = h.Show();
+        w.AutoReplace().SetScrollLockState([] { return false; });
+        TVylRichEdit *editor = w.Editor();
+        auto abbreviationAt = [editor](int pos) {
+            QTextCursor c(editor->document());
+            c.setPosition(pos + 1);
+            return Expansions::Of(c.charFormat());
+        };
+        QVERIFY(!w.AutoReplace().actRecordExpansions()->isChecked());
+        QMenu *tools = w.findChild<QMenu *>(QStringLiteral("ToolsMenu"));
+        QVERIFY(tools->actions().contains(w.AutoReplace().actRecordExpansions()));
+        w.AutoReplace().actRecordExpansions()->trigger();
+        QVERIFY(w.AutoReplace().RecordExpansions());
+        w.FocusEditor();
+        QTest::keyClicks(editor, QStringLiteral("I know wch way "));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("I know which way "));
+        QCOMPARE(abbreviationAt(7), QStringLiteral("wch"));
+        QCOMPARE(abbreviationAt(11), QStringLiteral("wch"));
+        QCOMPARE(abbreviationAt(12), QString());
+        QCOMPARE(abbreviationAt(13), QString());
+        // Typed right after the expansion, a letter is not part of it; inside, it corrects it.
+        QTextCursor c = editor->textCursor();
+        c.setPosition(12);
+        editor->setTextCursor(c);
+        QTest::keyClicks(editor, QStringLiteral("s"));
+        QCOMPARE(abbreviationAt(12), QString());
+        c.setPosition(9);
+        editor->setTextCursor(c);
+        QTest::keyClicks(editor, QStringLiteral("y"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("I know whyichs way "));
+        QCOMPARE(abbreviationAt(9), QStringLiteral("wch"));
+        c.movePosition(QTextCursor::End);
+        editor->setTextCursor(c);
+        // Off again: replacements are made but not recorded.
+        w.AutoReplace().actRecordExpansions()->trigger();
+        QVERIFY(!w.AutoReplace().RecordExpansions());
+        QTest::keyClicks(editor, QStringLiteral("abt it"));
+        QCOMPARE(editor->toPlainText(), QStringLiteral("I know whyichs way about it"));
+        QCOMPARE(abbreviationAt(20), QString());
+
+        SetFileDialogAnswerer([&](const FileDialogOptions &o) {
+            FileDialogResult r;
+            r.accepted = true;
+            r.fileName = o.filter.contains(QStringLiteral("TEI")) ? dir + "/edition.xml" : dir + "/text.rtf";
+            r.filterIndex = FilterIndex(o.filter, QStringLiteral("TEI XML"));
+            return r;
+        });
+        QVERIFY(w.Texts().SaveTextAs());
+        w.Texts().NewText();
+        w.Texts().OpenTextByName(dir + "/text.rtf");
+        QCOMPARE(abbreviationAt(7), QStringLiteral("wch"));
+        QCOMPARE(abbreviationAt(13), QString());
+        w.Action(QStringLiteral("ExportFileActn"))->trigger();
+        SetFileDialogAnswerer({});
+        QVERIFY2(h.messages.isEmpty(), qPrintable(h.messages.value(0).text));
+        const QByteArray xml = TestEnv::ReadFile(dir + "/edition.xml");
+        QVERIFY2(xml.contains("I know <choice><abbr>wch</abbr><expan>whyich</expan></choice>s way about it"), xml.constData());
+        // The keyboard is the text's again.
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        QVERIFY(editor->toPlainText().contains(u'!'));
+
+        bool missing = false;
+        const QString complaint = ExchangeTest::ValidateTei(dir + "/edition.xml", &missing);
+        if (missing)
+            QSKIP("jing or tei_all.rng is missing: the export was not validated");
+        QVERIFY2(complaint.isEmpty(), qPrintable(complaint));
     }
 
     void brokenPageFileSaysSo()

@@ -449,7 +449,7 @@ private slots:
                               "actDecreaseIndent", "actIncreaseIndent", "-", "EditorialMarksMenu", "actSpecialCharsDlg", "ParaOptionsActn",
                               "TabSettingsActn"}));
         QCOMPARE(names(w.findChild<QMenu *>("ToolsMenu")),
-                 (QStringList{"DefaultFontActn", "actAutoTextDlg", "InsertFilenamActn", "-", "NewProjectActn",
+                 (QStringList{"DefaultFontActn", "actAutoTextDlg", "actRecordExpansions", "InsertFilenamActn", "-", "NewProjectActn",
                               "ManageProjectsActn", "actToggleProjectTimer", "actStopProjectTimer",
                               "actResetProjectTimer", "actResumeTimerWhenTyping", "actImageTimeReport", "-",
                               "actCheckSpelling", "actSpellingLanguages", "actNextMisspelling",
