@@ -98,7 +98,7 @@ TAutoReplaceCommands::TAutoReplaceCommands(TVylRichEdit &editor, TSettingsManage
                                       nullptr, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     connect(m_autoTextDlg, &QAction::triggered, this, &TAutoReplaceCommands::actAutoTextDlgExecute);
     connect(m_addReplacement, &QAction::triggered, this, &TAutoReplaceCommands::actAddReplacementExecute);
-    m_recordExpansions = actions.Create(QStringLiteral("actRecordExpansions"), "Record e&xpansions",
+    m_recordExpansions = actions.Create(QStringLiteral("actRecordExpansions"), "&Record expansions",
                                         "Each autoreplacement remembers the abbreviation it replaced, for a TEI export "
                                         "that gives both");
     m_recordExpansions->setCheckable(true);

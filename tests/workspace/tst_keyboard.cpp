@@ -1,5 +1,5 @@
 // The keyboard as the desktop uses it: every underlined letter of the main window
-// and of its dialogs is unique and opens what shows it, an Alt+letter that nothing
+// (in every language) and of its dialogs is unique and opens what shows it, an Alt+letter that nothing
 // claims types nothing, and the desktop's usual keys (Ctrl+W, Ctrl+Q, Ctrl+Shift+S)
 // do what their menu entries say.
 #include "mainformharness.h"
@@ -7,6 +7,8 @@
 
 #include "common/filedialogs.h"
 #include "common/inputbox.h"
+#include "common/interfacelanguage.h"
+#include "common/translator.h"
 #include "common/vylform.h"
 #include "editor/richedit.h"
 #include "imageview/imageviewcommands.h"
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -101,10 +104,25 @@ class TestKeyboard : public QObject {
 private slots:
     void init() { qputenv("SANE_CONFIG_DIR", TestEnv::FreshFolder().toLocal8Bit()); }
 
+    void mainWindowLettersAreUnique_data()
+    {
+        QTest::addColumn<QString>("language");
+        for (const char *language : {"en", "nl", "de"})
+            QTest::newRow(language) << QString::fromLatin1(language);
+    }
+
     void mainWindowLettersAreUnique()
     {
+        QFETCH(QString, language);
+        Translator::setLocaleFolder(qEnvironmentVariable("QUILLORA_BUILD_DIR") + QStringLiteral("/locale"));
         MainFormHarness h;
         TMainForm &w = h.Show();
+        InterfaceLanguage::Switch(language, QString());
+        auto english = qScopeGuard([] { InterfaceLanguage::Switch(QStringLiteral("en"), QString()); });
+        QCOMPARE(Translator::language(), language);
+        // The catalogue is in force: the File menu's title is in the language.
+        QCOMPARE(w.findChild<QMenu *>(QStringLiteral("FileMenu"))->title() == QLatin1String("&File"),
+                 language == QLatin1String("en"));
         const QStringList clashes = MnemonicWalk::WindowClashes(&w);
         QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
         QStringList menuClashes;
