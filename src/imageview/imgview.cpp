@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -24,6 +25,10 @@ constexpr qint64 MinFirstFramePixels = 4000000;
 // Screen pixels decoded around the part that is seen, so that a short scroll while the whole
 // picture is decoded still finds pixels.
 constexpr double StandInMargin = 64;
+// Stand-in columns or rows given up at most to start it on a whole screen pixel.
+constexpr int MaxStandInTrim = 64;
+// The full decode starts after the first frame is drawn, or this long after the load.
+constexpr std::chrono::milliseconds FullDecodeLatestStart(150);
 
 bool IsJpegFileName(const QString &fileName)
 {
@@ -180,28 +185,39 @@ bool TVylImgView::StartPendingLoad(const QString &fileName, bool wasEmpty)
     m_pendingDecodedSize = size;
     m_standInFailed = false;
     // The fresh picture is unturned; the stored settings turn it (see SetRotation).
+    // The neighbours' decodes wait for this one.
+    if (m_prefetcher)
+        m_prefetchHold = m_prefetcher->Hold();
     SetPendingPicture(size);
     AfterImageLoad(wasEmpty);
-    if (PicturePending() && !m_decode) {
-        // The neighbours' decodes wait for this one.
-        std::shared_ptr<void> hold = m_prefetcher ? m_prefetcher->Hold() : nullptr;
-        m_decode = std::make_unique<TBackgroundDecode>(m_pendingFile, m_rotation, m_inverted, std::move(hold), [this] {
-            QMetaObject::invokeMethod(this, [this] { TakeDecodedPicture(false); }, Qt::QueuedConnection);
-        });
-    }
+    // The full decode starts once the first frame is drawn, so that it does not slow that
+    // frame down; a view that is not painted soon starts it anyway.
+    QTimer::singleShot(FullDecodeLatestStart, this, &TVylImgView::StartFullDecode);
     return true;
+}
+
+void TVylImgView::StartFullDecode()
+{
+    if (!PicturePending() || m_decode || m_pendingFile.isEmpty())
+        return;
+    m_decode = std::make_unique<TBackgroundDecode>(m_pendingFile, m_rotation, m_inverted, std::move(m_prefetchHold), [this] {
+        QMetaObject::invokeMethod(this, [this] { TakeDecodedPicture(false); }, Qt::QueuedConnection);
+    });
 }
 
 void TVylImgView::NeedStandIn(const QRectF &seen)
 {
     if (m_standInFailed || m_pendingFile.isEmpty() || seen.isEmpty())
         return;
-    // The smallest of the decoder's reductions that still gives a pixel per screen pixel.
+    // After this frame is shown.
+    QTimer::singleShot(0, this, &TVylImgView::StartFullDecode);
+    // The smallest of the decoder's reductions that still gives a pixel per screen pixel:
+    // 1/8, 1/4 or 1/2 (the others are slower, their transforms have no vector code).
     const double scale = Scale();
-    int denominator = 1;
-    for (const int d : {8, 4, 2}) {
-        if (d * scale <= 1.0 + 1e-6) {
-            denominator = d;
+    int eighths = 8;
+    for (const int e : {1, 2, 4}) {
+        if (e >= scale * 8 - 1e-6) {
+            eighths = e;
             break;
         }
     }
@@ -213,7 +229,7 @@ void TVylImgView::NeedStandIn(const QRectF &seen)
     QFile file(m_pendingFile);
     JpegPart part;
     if (file.open(QIODevice::ReadOnly))
-        part = ReadJpegPart(&file, decodedPart, denominator);
+        part = ReadJpegPart(&file, decodedPart, eighths);
     if (part.image.isNull() || part.fullSize != m_pendingDecodedSize) {
         // The whole picture's decode says what went wrong; until then the background shows.
         m_standInFailed = true;
@@ -225,19 +241,23 @@ void TVylImgView::NeedStandIn(const QRectF &seen)
         PixelOps::Invert(flipped, pixels);
         pixels = std::move(flipped);
     }
-    QRectF area = TurnRect(QRectF(part.area), QSizeF(m_pendingDecodedSize), turns);
+    QRectF area = TurnRect(part.area, QSizeF(m_pendingDecodedSize), turns);
     // The stand-in must start on a whole screen pixel, as the whole picture's pixels there
-    // do: then both are resampled in the same phase and the swap changes nothing.
+    // do: then both are resampled in the same phase and the swap changes nothing. A few
+    // columns and rows of the margin are given up for it where that is possible.
+    const double step = 8.0 / part.eighths;
     const auto whole = [scale](double v) { return std::abs(v * scale - std::round(v * scale)) < 1e-3; };
-    int trimX = 0;
-    int trimY = 0;
-    while (trimX < pixels.width() / 2 && !whole(area.left() + trimX * denominator))
-        ++trimX;
-    while (trimY < pixels.height() / 2 && !whole(area.top() + trimY * denominator))
-        ++trimY;
+    const auto trim = [&](double start, int length) {
+        for (int t = 0; t < std::min(MaxStandInTrim, length / 2); ++t)
+            if (whole(start + t * step))
+                return t;
+        return 0;
+    };
+    const int trimX = trim(area.left(), pixels.width());
+    const int trimY = trim(area.top(), pixels.height());
     if (trimX > 0 || trimY > 0) {
         pixels = pixels.copy(trimX, trimY, pixels.width() - trimX, pixels.height() - trimY);
-        area.adjust(trimX * denominator, trimY * denominator, 0, 0);
+        area.adjust(trimX * step, trimY * step, 0, 0);
     }
     SetStandIn(std::move(pixels), area);
 }
@@ -246,8 +266,7 @@ void TVylImgView::CompletePicture()
 {
     if (!PicturePending())
         return;
-    if (!m_decode)
-        m_decode = std::make_unique<TBackgroundDecode>(m_pendingFile, m_rotation, m_inverted, nullptr, nullptr);
+    StartFullDecode();
     TakeDecodedPicture(true);
 }
 
@@ -257,6 +276,7 @@ void TVylImgView::TakeDecodedPicture(bool wait)
         return;
     TBackgroundDecode::Result result = m_decode->Take();
     m_decode.reset();
+    m_prefetchHold.reset();
     if (!PicturePending())
         return;
     m_pendingFile.clear();
@@ -288,6 +308,7 @@ void TVylImgView::TakeDecodedPicture(bool wait)
 void TVylImgView::CancelPendingDecode()
 {
     m_decode.reset();
+    m_prefetchHold.reset();
 }
 
 void TVylImgView::PendingEnded()

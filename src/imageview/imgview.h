@@ -181,6 +181,8 @@ private:
     // The worker's decode ended: its pixels replace the first frame (wait: for it to end).
     void TakeDecodedPicture(bool wait);
     void CancelPendingDecode();
+    // Starts the full decode of the pending picture unless it runs already.
+    void StartFullDecode();
     // The picture's size as shown (turned) for a size as decoded.
     QSize ShownSize(QSize decoded) const;
     bool DrawTimeAdjustmentsActive() const;
@@ -212,6 +214,8 @@ private:
     QSize m_pendingDecodedSize;
     bool m_standInFailed = false;
     std::unique_ptr<TBackgroundDecode> m_decode;
+    // Keeps the neighbours' decodes waiting from the load until the full decode ends.
+    std::shared_ptr<void> m_prefetchHold;
     int m_currentPage = 1;
     int m_pageCount = 1;
 

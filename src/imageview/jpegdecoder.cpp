@@ -111,12 +111,13 @@ struct JpegJob {
     ImageLoadError error = ImageLoadError::None;
     QString detail; // the size, for TooLarge
     QSize size;
+    int numerator = 1;
     int denominator = 1;
     bool sizeOnly = false;
     bool fast = false;
     // A part only: the wanted rectangle in full-size pixels, and what the image then covers.
     QRect wanted;
-    QRect area;
+    QRectF area;
     const std::atomic<bool> *cancel = nullptr;
     bool cancelled = false;
 };
@@ -150,7 +151,7 @@ bool RunDecoder(JpegJob *job)
     if (job->sizeOnly)
         return true;
 
-    cinfo->scale_num = 1;
+    cinfo->scale_num = unsigned(job->numerator);
     cinfo->scale_denom = unsigned(job->denominator);
     if (job->fast) {
         cinfo->dct_method = JDCT_IFAST;
@@ -172,13 +173,16 @@ bool RunDecoder(JpegJob *job)
     int rowCount = int(cinfo->output_height);
     const bool part = !job->wanted.isNull();
     if (part) {
-        const int d = job->denominator;
+        // Full-size pixels to output pixels: times n / d.
+        const qint64 n = job->numerator;
+        const qint64 d = job->denominator;
         const int outW = int(cinfo->output_width);
         const int outH = int(cinfo->output_height);
-        const int x0 = std::clamp(job->wanted.left() / d, 0, outW - 1);
-        const int x1 = std::clamp((job->wanted.left() + job->wanted.width() + d - 1) / d, x0 + 1, outW);
-        const int y0 = std::clamp(job->wanted.top() / d, 0, outH - 1);
-        const int y1 = std::clamp((job->wanted.top() + job->wanted.height() + d - 1) / d, y0 + 1, outH);
+        const QRect &w = job->wanted;
+        const int x0 = std::clamp(int(w.left() * n / d), 0, outW - 1);
+        const int x1 = std::clamp(int(((w.left() + w.width()) * n + d - 1) / d), x0 + 1, outW);
+        const int y0 = std::clamp(int(w.top() * n / d), 0, outH - 1);
+        const int y1 = std::clamp(int(((w.top() + w.height()) * n + d - 1) / d), y0 + 1, outH);
         // The decoder widens the columns to whole blocks; the rows above are skipped
         // (their data is still read, but not transformed), those below never read.
         JDIMENSION xoffset = JDIMENSION(x0);
@@ -189,7 +193,8 @@ bool RunDecoder(JpegJob *job)
             jpeg_skip_scanlines(cinfo, JDIMENSION(y0));
         firstRow = y0;
         rowCount = y1 - y0;
-        job->area = QRect(int(xoffset) * d, y0 * d, int(width) * d, rowCount * d);
+        const double f = double(d) / double(n);
+        job->area = QRectF(xoffset * f, y0 * f, width * f, rowCount * f);
     }
     job->image = AllocateImage(int(cinfo->output_width), rowCount, &job->error);
     if (job->image.isNull()) {
@@ -310,17 +315,20 @@ QSize JpegImageSize(QIODevice *device)
     return job->size;
 }
 
-JpegPart ReadJpegPart(QIODevice *device, const QRect &wanted, int denominator)
+JpegPart ReadJpegPart(QIODevice *device, const QRect &wanted, int eighths)
 {
     JpegPart part;
     auto job = std::make_unique<JpegJob>();
-    job->denominator = denominator;
+    job->numerator = std::clamp(eighths, 1, 8);
+    job->denominator = 8;
+    // Reduced: the plain upsampling is faster and, with the picture shrunk, not seen.
+    job->fast = job->numerator < 8;
     job->wanted = wanted.isEmpty() ? QRect(0, 0, 1, 1) : wanted;
     if (!Decode(device, job.get()))
         return part;
     part.image = std::move(job->image);
     part.area = job->area;
-    part.denominator = denominator;
+    part.eighths = job->numerator;
     part.fullSize = job->size;
     return part;
 }

@@ -14,16 +14,16 @@ ImageLoadResult ReadJpeg(QIODevice *device, const std::atomic<bool> *cancel = nu
 
 // A part of a picture decoded on its own, for a first frame before the whole is ready.
 struct JpegPart {
-    QImage image;        // Format_ARGB32, one pixel per `denominator` x `denominator` full-size pixels
-    QRect area;          // the full-size pixels it shows (may reach up to denominator - 1 past the edge)
-    int denominator = 1;
+    QImage image;        // Format_ARGB32, eighths/8 pixels per full-size pixel in each direction
+    QRectF area;         // the full-size pixels it shows (may reach a little past the edge)
+    int eighths = 8;
     QSize fullSize;      // the whole picture
 };
 
-// Decodes at least `wanted` (full-size pixels) at scale 1/denominator (1, 2, 4 or 8): the
-// rows above it are skipped, those below are never read, and only the block columns it
-// covers are transformed. A null image on any failure.
-JpegPart ReadJpegPart(QIODevice *device, const QRect &wanted, int denominator);
+// Decodes at least `wanted` (full-size pixels) at scale eighths/8 (1..8, libjpeg's reduced
+// inverse DCT): the rows above it are skipped, those below are never read, and only the
+// block columns it covers are transformed. A null image on any failure.
+JpegPart ReadJpegPart(QIODevice *device, const QRect &wanted, int eighths);
 
 // Decodes at scale 1/denominator (1, 2, 4 or 8) using libjpeg's reduced-size inverse
 // DCT, trading some quality for speed. A null image on any failure.
