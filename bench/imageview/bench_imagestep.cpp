@@ -6,7 +6,8 @@
 // Djpeg          (a) the djpeg program on one page (process start included; djpeg_cpu_ms
 //                    is its own CPU time)
 // Decode         our libjpeg decode of one page, in this process
-// ViewStep/0     (b) the view: LoadImageFile of the next page + the drawn frame (grab)
+// ViewStep/0     (b) the view: LoadImageFile of the next page + the drawn frame (grab); a
+//                page not decoded ahead is drawn from its first frame (see ViewFirstFrame)
 // ViewStep/1     (c) the same with the next page decoded beforehand (not timed)
 // WindowStep/0   (b) the main window: "&Next image" (F6) + the image pane's drawn frame
 // WindowStep/1   (c) the same with the background decode finished before the step
@@ -143,6 +144,7 @@ void BM_ViewStep(benchmark::State &state)
         const int next = (current + 1) % Pages;
         if (prefetch) {
             state.PauseTiming();
+            view.FinishPendingPicture();
             prefetcher.Request({TImagePageKey{pages[next], 1}, TImagePageKey{pages[(current + Pages - 1) % Pages], 1}});
             if (!prefetcher.WaitUntilIdle(60000))
                 state.SkipWithError("the background decode did not finish");
@@ -196,6 +198,7 @@ void BM_WindowStep(benchmark::State &state)
         state.SkipWithError("open failed");
         return;
     }
+    w.ImgView()->FinishPendingPicture();
     w.ImgView()->grab();
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -203,6 +206,9 @@ void BM_WindowStep(benchmark::State &state)
         // At the end of the folder: back to its first page, outside the measurement.
         if (images.CurrentIndex() + 1 >= images.Entries().Count())
             images.OpenImageByPath(pages[0]);
+        // A page not decoded ahead is shown from a first frame; its neighbours wait for its
+        // full decode, which needs the event loop: finish it here.
+        w.ImgView()->FinishPendingPicture();
         if (prefetch && !images.Prefetcher().WaitUntilIdle(60000))
             state.SkipWithError("the background decode did not finish");
         QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include <QFile>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
@@ -82,10 +83,14 @@ struct Fixture {
     }
     ~Fixture() { SetMessageAnswerer(nullptr); }
 
-    QString Jpeg(const QString &name, quint32 seed, int w = PictureWidth, int h = PictureHeight)
+    QString Jpeg(const QString &name, quint32 seed, int w = PictureWidth, int h = PictureHeight,
+                 bool progressive = false)
     {
         const QString path = folder + QLatin1Char('/') + name;
-        if (!MakePicture(w, h, seed).save(path, "JPEG", 90))
+        QImageWriter writer(path, "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(progressive);
+        if (!writer.write(MakePicture(w, h, seed)))
             qFatal("cannot write %s", qPrintable(path));
         return path;
     }
@@ -116,15 +121,18 @@ private slots:
         QTest::addColumn<bool>("grey");
         QTest::addColumn<bool>("sharpen");
         QTest::addColumn<bool>("middle");
+        QTest::addColumn<bool>("progressive");
 
-        QTest::newRow("100 % at the top") << 100 << 0 << false << 100 << false << false << false;
-        QTest::newRow("100 % in the middle") << 100 << 0 << false << 100 << false << false << true;
-        QTest::newRow("200 % turned right, middle") << 200 << 1 << false << 100 << false << false << true;
-        QTest::newRow("100 % turned left, inverted") << 100 << 3 << true << 100 << false << false << true;
-        QTest::newRow("150 % upside down, brighter, grey, sharpened") << 150 << 2 << false << 130 << true << true << true;
-        QTest::newRow("30 % whole page") << 30 << 0 << false << 100 << false << false << false;
-        QTest::newRow("30 % turned right, inverted, darker") << 30 << 1 << true << 70 << false << false << false;
-        QTest::newRow("60 % middle, grey") << 60 << 0 << false << 100 << true << false << true;
+        QTest::newRow("100 % at the top") << 100 << 0 << false << 100 << false << false << false << false;
+        QTest::newRow("100 % in the middle") << 100 << 0 << false << 100 << false << false << true << false;
+        QTest::newRow("200 % turned right, middle") << 200 << 1 << false << 100 << false << false << true << false;
+        QTest::newRow("100 % turned left, inverted") << 100 << 3 << true << 100 << false << false << true << false;
+        QTest::newRow("150 % upside down, brighter, grey, sharpened") << 150 << 2 << false << 130 << true << true << true << false;
+        QTest::newRow("30 % whole page") << 30 << 0 << false << 100 << false << false << false << false;
+        QTest::newRow("30 % turned right, inverted, darker") << 30 << 1 << true << 70 << false << false << false << false;
+        QTest::newRow("60 % middle, grey") << 60 << 0 << false << 100 << true << false << true << false;
+        QTest::newRow("100 % middle, progressive file") << 100 << 0 << false << 100 << false << false << true << true;
+        QTest::newRow("25 % progressive file") << 25 << 0 << false << 100 << false << false << false << true;
     }
 
     // The first frame shows the seen part in the place and with the adjustments of the whole
@@ -138,8 +146,9 @@ private slots:
         QFETCH(bool, grey);
         QFETCH(bool, sharpen);
         QFETCH(bool, middle);
+        QFETCH(bool, progressive);
         Fixture f;
-        const QString file = f.Jpeg(QStringLiteral("page.jpg"), 7);
+        const QString file = f.Jpeg(QStringLiteral("page.jpg"), 7, PictureWidth, PictureHeight, progressive);
 
         TVylImgView view;
         Prepare(view);
