@@ -209,6 +209,12 @@ void TVylImgView::NeedStandIn(const QRectF &seen)
 {
     if (m_standInFailed || m_pendingFile.isEmpty() || seen.isEmpty())
         return;
+    // One decode per view: a stand-in that still falls short (rounding at an edge) is drawn
+    // as it is rather than decoded again at every paint.
+    if (seen == m_standInSeen && Scale() == m_standInScale && !StandIn().isNull())
+        return;
+    m_standInSeen = seen;
+    m_standInScale = Scale();
     // After this frame is shown.
     QTimer::singleShot(0, this, &TVylImgView::StartFullDecode);
     // The smallest of the decoder's reductions that still gives a pixel per screen pixel:
@@ -247,14 +253,15 @@ void TVylImgView::NeedStandIn(const QRectF &seen)
     // columns and rows of the margin are given up for it where that is possible.
     const double step = 8.0 / part.eighths;
     const auto whole = [scale](double v) { return std::abs(v * scale - std::round(v * scale)) < 1e-3; };
-    const auto trim = [&](double start, int length) {
-        for (int t = 0; t < std::min(MaxStandInTrim, length / 2); ++t)
+    // Never past the part that is seen: the stand-in must still cover it.
+    const auto trim = [&](double start, double seenStart, int length) {
+        for (int t = 0; t < std::min(MaxStandInTrim, length / 2) && start + t * step <= seenStart + 0.5; ++t)
             if (whole(start + t * step))
                 return t;
         return 0;
     };
-    const int trimX = trim(area.left(), pixels.width());
-    const int trimY = trim(area.top(), pixels.height());
+    const int trimX = trim(area.left(), seen.left(), pixels.width());
+    const int trimY = trim(area.top(), seen.top(), pixels.height());
     if (trimX > 0 || trimY > 0) {
         pixels = pixels.copy(trimX, trimY, pixels.width() - trimX, pixels.height() - trimY);
         area.adjust(trimX * step, trimY * step, 0, 0);

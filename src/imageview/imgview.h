@@ -213,6 +213,9 @@ private:
     QString m_pendingFile;
     QSize m_pendingDecodedSize;
     bool m_standInFailed = false;
+    // What the last stand-in was decoded for.
+    QRectF m_standInSeen;
+    float m_standInScale = 0;
     std::unique_ptr<TBackgroundDecode> m_decode;
     // Keeps the neighbours' decodes waiting from the load until the full decode ends.
     std::shared_ptr<void> m_prefetchHold;

@@ -80,7 +80,9 @@ void TVylCustomImgView32::SetStandIn(QImage pixels, const QRectF &area)
     m_standIn = std::move(pixels);
     m_standInArea = m_standIn.isNull() ? QRectF() : area;
     ++m_generation;
-    Changed();
+    // Made while painting: that paint draws it.
+    if (!m_composing)
+        Changed();
 }
 
 void TVylCustomImgView32::SetBitmap(QImage image)
@@ -389,8 +391,11 @@ void TVylCustomImgView32::ComposeStandIn(const QRect &visible, const QRect &bitm
             return false;
         return m_standInArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(wanted);
     };
-    if (!covers())
+    if (!covers()) {
+        m_composing = true;
         NeedStandIn(wanted);
+        m_composing = false;
+    }
     if (m_standIn.isNull() || m_standInArea.isEmpty())
         return;
     // The stand-in scaled to the screen: f screen pixels per stand-in pixel, placed where its

@@ -172,6 +172,7 @@ private:
     QSize m_pendingSize;
     QImage m_standIn;
     QRectF m_standInArea;
+    bool m_composing = false;
     quint64 m_generation = 0;
     QColor m_color;
     int m_scrollBarSize = 0;

@@ -177,6 +177,10 @@ private slots:
 
         const QImage first = view.RenderViewport().copy();
         QVERIFY(view.PicturePending());
+        // The next paint of the same view reuses the stand-in.
+        const quint64 generation = view.BitmapGeneration();
+        QCOMPARE(Compare(view.RenderViewport(), first).Max, 0);
+        QCOMPARE(view.BitmapGeneration(), generation);
         // Only a part, or the whole at a reduced scale, was decoded for it.
         const QImage &standIn = view.StandIn();
         QVERIFY(!standIn.isNull());
