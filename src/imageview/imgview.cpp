@@ -184,10 +184,10 @@ bool TVylImgView::StartPendingLoad(const QString &fileName, bool wasEmpty)
     m_pendingFile = fileName;
     m_pendingDecodedSize = size;
     m_standInFailed = false;
-    // The fresh picture is unturned; the stored settings turn it (see SetRotation).
     // The neighbours' decodes wait for this one.
     if (m_prefetcher)
         m_prefetchHold = m_prefetcher->Hold();
+    // The fresh picture is unturned; the stored settings turn it (see SetRotation).
     SetPendingPicture(size);
     AfterImageLoad(wasEmpty);
     // The full decode starts once the first frame is drawn, so that it does not slow that
