@@ -6,12 +6,19 @@
 // Djpeg          (a) the djpeg program on one page (process start included; djpeg_cpu_ms
 //                    is its own CPU time)
 // Decode         our libjpeg decode of one page, in this process
-// ViewStep/0     (b) the view: LoadImageFile of the next page + the drawn frame (grab)
+// ViewStep/0     (b) the view: LoadImageFile of the next page + the drawn frame (grab); a
+//                page not decoded ahead is drawn from its first frame (see ViewFirstFrame)
 // ViewStep/1     (c) the same with the next page decoded beforehand (not timed)
 // WindowStep/0   (b) the main window: "&Next image" (F6) + the image pane's drawn frame
 // WindowStep/1   (c) the same with the background decode finished before the step
 // Release        freeing one decoded page (what dropping an obsolete page costs the
 //                user-interface thread)
+// ViewFirstFrame/Z   the view: LoadImageFile of a page not decoded ahead + the drawn frame, at
+//                zoom 100 (Z = 100, the top of the page) and fitted to the viewport (Z = 0);
+//                full_ms is the time until the whole picture has replaced the first frame
+// ListChoice/Z   the main window: a choice from the image list four entries away (never decoded
+//                ahead) + the image pane's drawn frame, at zoom 100 and at "Fit page";
+//                full_ms as above
 //
 // The CPU column is the benchmark thread's own time: the background decode runs on
 // another thread and is not in it. The viewport is 1920x1080 for the view; the window's
@@ -20,6 +27,7 @@
 #include "imageview/imageformats.h"
 #include "workspace/imagepanecommands.h"
 #include "imageview/imageprefetch.h"
+#include "imageview/jpegdecoder.h"
 #include "imageview/imgview.h"
 #include "common/appinfo.h"
 #include "common/messagebox.h"
@@ -29,7 +37,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdlib>
 #include <memory>
@@ -38,6 +50,9 @@ namespace {
 
 constexpr int Bar = 17;
 constexpr int Pages = 4;
+// The folder of the list choices: far enough apart that no choice was decoded ahead.
+constexpr int ChoicePages = 8;
+constexpr int ChoiceDistance = 4;
 
 // Four different pages in a folder of their own, so that the window's list holds only them.
 const QStringList &StepPages()
@@ -50,6 +65,30 @@ const QStringList &StepPages()
         return files;
     }();
     return pages;
+}
+
+const QStringList &ChoicePages_()
+{
+    static const QStringList pages = [] {
+        QStringList files;
+        const QString dir = BenchImages::Folder() + QStringLiteral("/choice");
+        for (int i = 1; i <= ChoicePages; ++i)
+            files << BenchImages::PageJpeg(dir, QStringLiteral("page-%1.jpg").arg(i), quint32(200 + i));
+        return files;
+    }();
+    return pages;
+}
+
+// Waits (untimed by the caller) until the shown picture is whole; the milliseconds since `since`.
+double WaitForWholePicture(TVylImgView &view, const QElapsedTimer &since)
+{
+    if (view.PicturePending()) {
+        QEventLoop loop;
+        QObject::connect(&view, &TVylImgView::PictureCompleted, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return since.isValid() ? double(since.nsecsElapsed()) / 1e6 : 0;
 }
 
 void BM_Djpeg(benchmark::State &state)
@@ -105,6 +144,7 @@ void BM_ViewStep(benchmark::State &state)
         const int next = (current + 1) % Pages;
         if (prefetch) {
             state.PauseTiming();
+            view.FinishPendingPicture();
             prefetcher.Request({TImagePageKey{pages[next], 1}, TImagePageKey{pages[(current + Pages - 1) % Pages], 1}});
             if (!prefetcher.WaitUntilIdle(60000))
                 state.SkipWithError("the background decode did not finish");
@@ -158,6 +198,7 @@ void BM_WindowStep(benchmark::State &state)
         state.SkipWithError("open failed");
         return;
     }
+    w.ImgView()->FinishPendingPicture();
     w.ImgView()->grab();
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -165,6 +206,9 @@ void BM_WindowStep(benchmark::State &state)
         // At the end of the folder: back to its first page, outside the measurement.
         if (images.CurrentIndex() + 1 >= images.Entries().Count())
             images.OpenImageByPath(pages[0]);
+        // A page not decoded ahead is shown from a first frame; its neighbours wait for its
+        // full decode, which needs the event loop: finish it here.
+        w.ImgView()->FinishPendingPicture();
         if (prefetch && !images.Prefetcher().WaitUntilIdle(60000))
             state.SkipWithError("the background decode did not finish");
         QCoreApplication::processEvents();
@@ -180,6 +224,109 @@ void BM_WindowStep(benchmark::State &state)
 }
 BENCHMARK(BM_WindowStep)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_WindowStep)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+// The decoder alone: the whole page at eighths/8 of its size (8: full size), or (Arg 0) the
+// 1920x1080 part at the top at full size.
+void BM_PartDecode(benchmark::State &state)
+{
+    const int eighths = int(state.range(0));
+    const QString file = ChoicePages_().first();
+    for (auto _ : state) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            state.SkipWithError("cannot open");
+        const JpegPart part = eighths == 0 ? ReadJpegPart(&f, QRect(2000, 0, 1920, 1080), 8)
+                                           : ReadJpegPart(&f, QRect(0, 0, 6000, 4000), eighths);
+        if (part.image.isNull())
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(part.image.constBits());
+    }
+}
+BENCHMARK(BM_PartDecode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_ViewFirstFrame(benchmark::State &state)
+{
+    const bool fit = state.range(0) == 0;
+    const QStringList &pages = ChoicePages_();
+    TImagePrefetcher prefetcher;
+    TVylImgView view;
+    view.SetScrollBarSize(Bar);
+    view.SetCentered(false);
+    view.resize(1920 + Bar, 1080 + Bar);
+    view.show();
+    view.SetPrefetcher(&prefetcher);
+    view.SetRememberImageSettings(true);
+    view.SetZoom(fit ? TViewGeometry::FitZoom(QSize(1920, 1080), QSize(6000, 4000), true) : 100);
+    int current = 0;
+    double full = 0;
+    for (auto _ : state) {
+        current = (current + 1) % ChoicePages;
+        QElapsedTimer timer;
+        timer.start();
+        if (!view.LoadImageFile(pages[current], 1))
+            state.SkipWithError("load failed");
+        const QPixmap frame = view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        full += WaitForWholePicture(view, timer);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["full_ms"] = benchmark::Counter(full / double(state.iterations()));
+    state.SetLabel(std::string(fit ? "fitted" : "zoom 100") + ", zoom " + std::to_string(view.Zoom()));
+}
+BENCHMARK(BM_ViewFirstFrame)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16);
+BENCHMARK(BM_ViewFirstFrame)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16);
+
+void BM_ListChoice(benchmark::State &state)
+{
+    const bool fit = state.range(0) == 0;
+    const QStringList &pages = ChoicePages_();
+    TMainForm &w = Window();
+    ImagePaneCommands &images = w.ImageCommands();
+    images.Prefetcher().SetEnabled(true);
+    if (!images.OpenImageByPath(pages[0])) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    QAction *fitPage = w.findChild<QAction *>(QStringLiteral("actFitPage"));
+    if (!fitPage) {
+        state.SkipWithError("no Fit page command");
+        return;
+    }
+    if (fitPage->isChecked() != fit)
+        fitPage->trigger();
+    TVylImgView &view = *w.ImgView();
+    WaitForWholePicture(view, QElapsedTimer());
+    double full = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Nothing of the last choice runs on: its decode and its neighbours' are done.
+        if (!images.Prefetcher().WaitUntilIdle(60000))
+            state.SkipWithError("the background decode did not finish");
+        QCoreApplication::processEvents();
+        const int target = (images.CurrentIndex() + ChoiceDistance) % images.Entries().Count();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        emit images.PictFileCombo()->activated(target);
+        const QPixmap frame = view.grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        if (images.CurrentIndex() != target)
+            state.SkipWithError("the choice was not shown");
+        full += WaitForWholePicture(view, timer);
+        state.ResumeTiming();
+    }
+    state.counters["full_ms"] = benchmark::Counter(full / double(state.iterations()));
+    const QRect viewport = view.GetViewportRect();
+    state.SetLabel(std::string(fit ? "fit page" : "zoom 100") + ", zoom " + std::to_string(view.Zoom()) +
+                   ", viewport " + std::to_string(viewport.width()) + "x" + std::to_string(viewport.height()));
+    if (fitPage->isChecked())
+        fitPage->trigger();
+}
+BENCHMARK(BM_ListChoice)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16);
+BENCHMARK(BM_ListChoice)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(16);
 
 // Releasing a decoded page, as a new request does on the user-interface thread.
 void BM_Release(benchmark::State &state)
@@ -210,6 +357,7 @@ int main(int argc, char **argv)
         return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
     });
     StepPages();
+    ChoicePages_();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

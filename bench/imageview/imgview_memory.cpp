@@ -1,10 +1,14 @@
 // Peak memory of showing one large JPEG in the image view, compared with the bitmap's own
 // size (width x height x 4 bytes).
 //
-//   bench/imgview_memory [file.jpg] [zoom]
+//   bench/imgview_memory [file.jpg] [zoom] [shown-before.jpg]
 //
-// Prints VmHWM (peak resident set) and the heap in use (mallinfo2) before the load and after
-// the first frame; the increase of the peak over the baseline is what the view costs.
+// With a third file, that picture is shown first (in the baseline) and the load is a step
+// from it, as from one page of a folder to another.
+//
+// Prints VmHWM (peak resident set) and the heap in use (mallinfo2) before the load, after
+// the first frame and after the whole picture; the increase of the peak over the baseline is
+// what the view costs.
 #include "imageview/imgview.h"
 #include "common/messagebox.h"
 
@@ -88,6 +92,11 @@ int main(int argc, char **argv)
     view.resize(1920 + 17, 1080 + 17);
     view.show();
     QCoreApplication::processEvents();
+    if (argc > 3) {
+        if (!view.LoadImageFile(QString::fromLocal8Bit(argv[3]), 1))
+            return 1;
+        view.FinishPendingPicture();
+    }
     view.grab();
     malloc_trim(0);
     ResetPeak();
@@ -103,6 +112,11 @@ int main(int argc, char **argv)
     view.ScrollBy(0, 300);
     view.grab();
 
+    // A large JPEG is first drawn from the part in view; the peak counts its full decode too.
+    const long firstFramePeak = StatusKb("VmHWM");
+    view.FinishPendingPicture();
+    view.grab();
+
     const long peak = StatusKb("VmHWM");
     const long rss = StatusKb("VmRSS");
     const double bitmapMb = double(view.Bitmap().sizeInBytes()) / (1024.0 * 1024.0);
@@ -111,6 +125,7 @@ int main(int argc, char **argv)
                 bitmapMb);
     std::printf("baseline RSS %.1f MB (HWM %.1f MB), heap %.1f MB\n", baseRss / 1024.0, baseHwm / 1024.0, baseHeap);
     std::printf("after first frame: RSS +%.1f MB, heap +%.1f MB\n", (rss - baseRss) / 1024.0, HeapMb() - baseHeap);
+    std::printf("peak RSS over baseline until the first frame: %.1f MB\n", (firstFramePeak - baseRss) / 1024.0);
     std::printf("peak RSS over baseline: %.1f MB = %.2f x bitmap\n", peakMb, peakMb / bitmapMb);
     return 0;
 }

@@ -44,6 +44,8 @@ namespace {
 // Measured with bench_imagestep: the drawn frame after "&Next image" takes a few
 // milliseconds; a decode started at once on a two-core machine makes it slower.
 constexpr std::chrono::milliseconds StartDelay(15);
+// How often a held worker looks whether the hold has ended.
+constexpr std::chrono::milliseconds HoldPoll(10);
 }
 
 TImagePrefetcher::TImagePrefetcher() = default;
@@ -180,6 +182,13 @@ void TImagePrefetcher::Clear()
     handedOut.swap(m_handedOut);
 }
 
+std::shared_ptr<void> TImagePrefetcher::Hold()
+{
+    std::shared_ptr<std::atomic<int>> holds = m_holds;
+    holds->fetch_add(1);
+    return std::shared_ptr<void>(nullptr, [holds](void *) { holds->fetch_sub(1); });
+}
+
 void TImagePrefetcher::SetEnabled(bool enabled)
 {
     {
@@ -239,13 +248,17 @@ void TImagePrefetcher::Run()
         m_wake.wait(lock, [this] { return m_stop || NextToDecode() >= 0; });
         if (m_stop)
             break;
+        if (Held()) {
+            m_wake.wait_for(lock, HoldPoll, [this] { return m_stop; });
+            continue;
+        }
         // A short pause before each decode: the step that made the request draws its frame
         // without the decode competing for the processor, and a request replaced at once
         // (keys held down) starts no decode at all.
         if (m_wake.wait_for(lock, StartDelay, [this] { return m_stop; }))
             break;
         const int next = NextToDecode();
-        if (next < 0)
+        if (next < 0 || Held())
             continue;
         const TImagePageKey key = m_wanted[next];
         m_inFlight = key;

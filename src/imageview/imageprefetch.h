@@ -15,8 +15,10 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -80,6 +82,12 @@ public:
     // neighbour's pixels early, such as finding its text lines).
     void SetOnDecoded(std::function<void(const TImagePageKey &, const QImage &)> f);
 
+    // While a returned token lives, no new decode starts (one running goes on): the shown
+    // image's own decode goes first. The token may be dropped on any thread, also after
+    // the prefetcher is gone.
+    std::shared_ptr<void> Hold();
+    bool Held() const { return m_holds->load() > 0; }
+
     // Off: requests are ignored and Take() finds nothing.
     void SetEnabled(bool enabled);
     bool Enabled() const;
@@ -114,6 +122,7 @@ private:
     std::thread m_worker;
     bool m_stop = false;
     bool m_enabled = true;
+    std::shared_ptr<std::atomic<int>> m_holds = std::make_shared<std::atomic<int>>(0);
 
     QList<TImagePageKey> m_wanted;
     std::vector<Entry> m_ready;

@@ -59,7 +59,7 @@ void TImageSelection::ExtendSelection(QPointF control)
 {
     if (!m_selecting || m_view.BitmapEmpty())
         return;
-    m_rect = SelectionFromCorners(m_pressPixel, m_view.ControlToBitmap(control), m_view.Bitmap().size());
+    m_rect = SelectionFromCorners(m_pressPixel, m_view.ControlToBitmap(control), m_view.PictureSize());
     // A press without movement (or a drag within one pixel) selects nothing.
     if (m_rect.width() < 1 || m_rect.height() < 1) {
         if (m_band)
@@ -78,7 +78,7 @@ void TImageSelection::ExtendSelection(QPointF control)
 void TImageSelection::SetSelectionRect(const QRectF &rect)
 {
     m_selecting = false;
-    const QRectF r = ConstrainSelection(rect, m_view.Bitmap().size(), false);
+    const QRectF r = ConstrainSelection(rect, m_view.PictureSize(), false);
     if (r.width() < 1 || r.height() < 1) {
         ClearSelection();
         return;
@@ -223,7 +223,7 @@ bool TImageSelection::BandMouseMove(QMouseEvent *event, const TLayerPaintContext
         return true;
     const QPointF delta = (event->position() - m_drag->pressControl) / context.Scale;
     const QRectF proposed = DragSelection(m_drag->startRect, m_drag->handle, delta);
-    const QRectF r = ConstrainSelection(proposed, m_view.Bitmap().size(), m_drag->handle == TSelectionHandle::Body);
+    const QRectF r = ConstrainSelection(proposed, m_view.PictureSize(), m_drag->handle == TSelectionHandle::Body);
     if (r.width() < 1 || r.height() < 1 || r == m_rect)
         return true;
     m_rect = r;

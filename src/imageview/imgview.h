@@ -5,7 +5,10 @@
 
 #include "imageview/imgview32.h"
 
+#include <memory>
+
 class ImageFormatHandler;
+class TBackgroundDecode;
 class THighlighterBand;
 class TImagePrefetcher;
 
@@ -40,9 +43,14 @@ public:
     ~TVylImgView() override;
 
     // --- Loading --------------------------------------------------------------------
-    // Loads page `page` (1-based) of the file; true when the bitmap now holds it. Load
+    // Loads page `page` (1-based) of the file; true when the view now shows it. Load
     // errors are shown in an "Open Image" box and leave the previous picture in place.
+    // A large JPEG not decoded ahead is shown at once from the part that is seen (decoded
+    // when the view is painted) and decoded in full on a worker thread; its pixels replace
+    // the first frame when they are ready (PictureCompleted), or when Bitmap() asks for them.
     bool LoadImageFile(const QString &fileName, int page = 1);
+    // Waits for the full decode of a pending picture and shows it (tests, measurements).
+    void FinishPendingPicture() { CompletePicture(); }
     // Copies a picture held in memory (a scanned page) into the bitmap, then treats it as
     // a newly loaded image.
     void AssignPicture(const QImage &picture);
@@ -53,7 +61,7 @@ public:
     // The content-detecting reader remembered for FileName(); nullptr for the generic loader.
     const ImageFormatHandler *FormatHandler() const { return m_lastHandler; }
     // Where LoadImageFile looks for a page decoded ahead of time (not owned; nullptr: none).
-    void SetPrefetcher(TImagePrefetcher *prefetcher) { m_prefetcher = prefetcher; }
+    void SetPrefetcher(TImagePrefetcher *prefetcher);
     TImagePrefetcher *Prefetcher() const { return m_prefetcher; }
 
     // --- Adjustments ----------------------------------------------------------------
@@ -154,14 +162,29 @@ signals:
     // A new picture is shown and placed (end of every successful load and of AssignPicture);
     // the highlighter band returns to its start offset here.
     void ImageLoaded();
+    // The full pixels of a picture shown from a first frame are in place (Bitmap() is ready).
+    void PictureCompleted();
 
 protected:
     void AfterImageLoad(bool wasEmpty);
     // The "information" sound for a refused zoom.
     virtual void Beep();
     void resizeEvent(QResizeEvent *event) override;
+    void NeedStandIn(const QRectF &seen) override;
+    void CompletePicture() override;
+    void PendingEnded() override;
 
 private:
+    // Starts showing a large JPEG from its first frame; false when the file is none (the
+    // ordinary load then reports what is wrong with it).
+    bool StartPendingLoad(const QString &fileName, bool wasEmpty);
+    // The worker's decode ended: its pixels replace the first frame (wait: for it to end).
+    void TakeDecodedPicture(bool wait);
+    void CancelPendingDecode();
+    // Starts the full decode of the pending picture unless it runs already.
+    void StartFullDecode();
+    // The picture's size as shown (turned) for a size as decoded.
+    QSize ShownSize(QSize decoded) const;
     bool DrawTimeAdjustmentsActive() const;
     void PaintAdjustmentLayer(QImage &buffer, const TLayerPaintContext &context);
     void GeometryChanged();
@@ -186,6 +209,16 @@ private:
     QString m_lastFileName;
     const ImageFormatHandler *m_lastHandler = nullptr;
     TImagePrefetcher *m_prefetcher = nullptr;
+    // The picture shown from a first frame: its file, its size as decoded, the full decode.
+    QString m_pendingFile;
+    QSize m_pendingDecodedSize;
+    bool m_standInFailed = false;
+    // What the last stand-in was decoded for.
+    QRectF m_standInSeen;
+    float m_standInScale = 0;
+    std::unique_ptr<TBackgroundDecode> m_decode;
+    // Keeps the neighbours' decodes waiting from the load until the full decode ends.
+    std::shared_ptr<void> m_prefetchHold;
     int m_currentPage = 1;
     int m_pageCount = 1;
 

@@ -49,13 +49,54 @@ int TVylCustomImgView32::ResolvedScrollBarSize() const
 
 // --- The picture -------------------------------------------------------------------------
 
+const QImage &TVylCustomImgView32::Bitmap() const
+{
+    // Whoever needs the pixels gets them: the decode of a pending picture is finished first.
+    if (PicturePending())
+        const_cast<TVylCustomImgView32 *>(this)->CompletePicture();
+    return m_bitmap;
+}
+
+void TVylCustomImgView32::SetPendingPicture(QSize size)
+{
+    const QSize oldSize = m_geo.BitmapSize();
+    m_cache.Clear();
+    m_bitmap = QImage();
+    m_standIn = QImage();
+    m_standInArea = QRectF();
+    m_pendingSize = size;
+    ++m_generation;
+    m_geo.SetBitmapSize(size);
+    if (size != oldSize)
+        BitmapResized();
+    Changed();
+}
+
+void TVylCustomImgView32::SetStandIn(QImage pixels, const QRectF &area)
+{
+    if (!pixels.isNull() && pixels.format() != QImage::Format_ARGB32)
+        pixels.convertTo(QImage::Format_ARGB32);
+    m_cache.Clear();
+    m_standIn = std::move(pixels);
+    m_standInArea = m_standIn.isNull() ? QRectF() : area;
+    ++m_generation;
+    // Made while painting: that paint draws it.
+    if (!m_composing)
+        Changed();
+}
+
 void TVylCustomImgView32::SetBitmap(QImage image)
 {
     if (!image.isNull() && image.format() != QImage::Format_ARGB32)
         image.convertTo(QImage::Format_ARGB32);
-    const QSize oldSize = m_bitmap.isNull() ? QSize(0, 0) : m_bitmap.size();
+    // The size shown before: that of a pending picture too, so that its pixels move nothing.
+    const QSize oldSize = m_geo.BitmapSize();
     // Drop the old pixels and the scaled copies before the new ones are kept.
     m_cache.Clear();
+    const bool wasPending = PicturePending();
+    m_pendingSize = QSize();
+    m_standIn = QImage();
+    m_standInArea = QRectF();
     m_bitmap = std::move(image);
     ++m_generation;
     const QSize newSize = m_bitmap.isNull() ? QSize(0, 0) : m_bitmap.size();
@@ -63,6 +104,8 @@ void TVylCustomImgView32::SetBitmap(QImage image)
     if (newSize != oldSize)
         BitmapResized();
     Changed();
+    if (wasPending)
+        PendingEnded();
 }
 
 void TVylCustomImgView32::SetBitmapFilter(TStretchFilter filter)
@@ -307,15 +350,20 @@ void TVylCustomImgView32::Compose()
 
     const QRect bitmapRect = m_geo.BitmapRect();
     const QRect visible = BitmapEmpty() ? QRect() : bitmapRect.intersected(viewport);
-    // Background only where the picture does not cover the viewport.
+    // Background only where the picture does not cover the viewport (a pending picture's
+    // stand-in may cover only part of it).
     const QRgb background = m_color.rgba();
-    for (const QRect &r : QRegion(viewport).subtracted(QRegion(visible))) {
+    const bool pending = PicturePending();
+    for (const QRect &r : QRegion(viewport).subtracted(QRegion(pending ? QRect() : visible))) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb *row = reinterpret_cast<QRgb *>(m_buffer.scanLine(y));
             std::fill(row + r.left(), row + r.left() + r.width(), background);
         }
     }
-    if (!visible.isEmpty()) {
+    if (pending) {
+        if (!visible.isEmpty())
+            ComposeStandIn(visible, bitmapRect);
+    } else if (!visible.isEmpty()) {
         const TScaledPictureCache::Key key{m_generation, m_geo.Scale(), m_geo.BitmapFilter()};
         const QRect target = visible.translated(-bitmapRect.topLeft());
         const bool cached =
@@ -324,6 +372,45 @@ void TVylCustomImgView32::Compose()
             ExtendCacheLater();
     }
     m_layers.Paint(m_buffer, PaintContext());
+}
+
+void TVylCustomImgView32::ComposeStandIn(const QRect &visible, const QRect &bitmapRect)
+{
+    const double scale = m_geo.Scale();
+    // What is seen, in picture pixels.
+    const QRectF seen((visible.left() - bitmapRect.left()) / scale, (visible.top() - bitmapRect.top()) / scale,
+                      visible.width() / scale, visible.height() / scale);
+    const QRectF picture(QPointF(0, 0), QSizeF(m_pendingSize));
+    const QRectF wanted = seen.intersected(picture);
+    // The stand-in must hold at least one pixel per screen pixel (or every picture pixel).
+    const auto covers = [&] {
+        if (m_standIn.isNull() || m_standInArea.isEmpty())
+            return false;
+        const double resolution = m_standIn.width() / m_standInArea.width();
+        if (resolution < std::min(1.0, scale) * 0.99)
+            return false;
+        return m_standInArea.adjusted(-0.5, -0.5, 0.5, 0.5).contains(wanted);
+    };
+    if (!covers()) {
+        m_composing = true;
+        NeedStandIn(wanted);
+        m_composing = false;
+    }
+    if (m_standIn.isNull() || m_standInArea.isEmpty())
+        return;
+    // The stand-in scaled to the screen: f screen pixels per stand-in pixel, placed where its
+    // area lies in the scaled picture.
+    const double f = scale * m_standInArea.width() / m_standIn.width();
+    const QPoint origin = bitmapRect.topLeft() + QPoint(RoundHalfEven(m_standInArea.left() * scale),
+                                                        RoundHalfEven(m_standInArea.top() * scale));
+    const QSize scaledSize(std::max(1, RoundHalfEven(m_standIn.width() * f)),
+                           std::max(1, RoundHalfEven(m_standIn.height() * f)));
+    // Only inside the picture: a stand-in may reach a little past its edge.
+    const QRect target = QRect(origin, scaledSize).intersected(visible).intersected(bitmapRect);
+    if (target.isEmpty())
+        return;
+    const TScaledPictureCache::Key key{m_generation, float(f), m_geo.BitmapFilter()};
+    m_cache.Draw(m_buffer, target.topLeft(), m_standIn, key, target.translated(-origin), scaledSize);
 }
 
 void TVylCustomImgView32::ExtendCacheLater()
@@ -337,7 +424,7 @@ void TVylCustomImgView32::ExtendCacheLater()
         m_extendPending = false;
         const QRect bitmapRect = m_geo.BitmapRect();
         const QRect visible = bitmapRect.intersected(m_geo.Viewport());
-        if (BitmapEmpty() || visible.isEmpty())
+        if (m_bitmap.isNull() || visible.isEmpty())
             return;
         const TScaledPictureCache::Key key{m_generation, m_geo.Scale(), m_geo.BitmapFilter()};
         const int margin = m_cache.Margin();

@@ -29,8 +29,17 @@ public:
     ~TVylCustomImgView32() override;
 
     // --- The picture ----------------------------------------------------------------
-    const QImage &Bitmap() const { return m_bitmap; }
-    bool BitmapEmpty() const { return m_bitmap.isNull() || m_bitmap.size().isEmpty(); }
+    // The pixels; while they are still being decoded (PicturePending) this waits for them.
+    const QImage &Bitmap() const;
+    // No picture at all: neither pixels nor a picture on its way.
+    bool BitmapEmpty() const { return (m_bitmap.isNull() || m_bitmap.size().isEmpty()) && !PicturePending(); }
+    // A picture is shown from a first frame while its pixels are decoded (see SetPendingPicture).
+    bool PicturePending() const { return !m_pendingSize.isEmpty(); }
+    // The size of the picture shown, also while it is pending.
+    QSize PictureSize() const { return m_geo.BitmapSize(); }
+    // The first frame's pixels while the picture is pending, and the part of the picture they show.
+    const QImage &StandIn() const { return m_standIn; }
+    QRectF StandInArea() const { return m_standInArea; }
     // Replaces the bitmap (converted to ARGB32 if needed). A new size re-ranges the bars and
     // resets the positions (centred, or 0 and 0).
     void SetBitmap(QImage image);
@@ -131,6 +140,22 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void changeEvent(QEvent *event) override;
 
+    // A picture of `size` whose pixels are still on their way: the geometry is that of the
+    // picture, Bitmap() is null, and each paint draws the stand-in where it has one (the
+    // background elsewhere), asking NeedStandIn first when the stand-in does not cover what is
+    // seen at the resolution the scale needs. SetBitmap ends the pending state; with pixels of
+    // the same size nothing moves.
+    void SetPendingPicture(QSize size);
+    // The stand-in: `pixels` show the part `area` of the picture (picture pixels, possibly at a
+    // lower resolution). A null image drops it.
+    void SetStandIn(QImage pixels, const QRectF &area);
+    // Asked while painting a pending picture: `seen` (picture pixels) needs a stand-in.
+    virtual void NeedStandIn(const QRectF &seen) { Q_UNUSED(seen); }
+    // Asked by Bitmap() while the picture is pending: bring the pixels now.
+    virtual void CompletePicture() {}
+    // A pending picture was replaced by SetBitmap (its pixels or anything else).
+    virtual void PendingEnded() {}
+
     // While the drawing surface is locked (a load in progress) paints show the last frame.
     void LockDrawing() { ++m_drawLock; }
     void UnlockDrawing() { --m_drawLock; }
@@ -138,11 +163,16 @@ protected:
 private:
     int ResolvedScrollBarSize() const;
     void Compose();
+    void ComposeStandIn(const QRect &visible, const QRect &bitmapRect);
     void ExtendCacheLater();
     TVylLayer *LiveMouseLayer() const;
 
     TViewGeometry m_geo;
     QImage m_bitmap;
+    QSize m_pendingSize;
+    QImage m_standIn;
+    QRectF m_standInArea;
+    bool m_composing = false;
     quint64 m_generation = 0;
     QColor m_color;
     int m_scrollBarSize = 0;

@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
@@ -109,10 +111,25 @@ struct JpegJob {
     ImageLoadError error = ImageLoadError::None;
     QString detail; // the size, for TooLarge
     QSize size;
+    int numerator = 1;
     int denominator = 1;
     bool sizeOnly = false;
     bool fast = false;
+    // A part only: the wanted rectangle in full-size pixels, and what the image then covers.
+    QRect wanted;
+    QRectF area;
+    const std::atomic<bool> *cancel = nullptr;
+    bool cancelled = false;
 };
+
+bool Cancelled(JpegJob *job)
+{
+    if (job->cancel && job->cancel->load(std::memory_order_relaxed)) {
+        job->cancelled = true;
+        return true;
+    }
+    return false;
+}
 
 inline uchar Mul255(int a, int b)
 {
@@ -134,7 +151,7 @@ bool RunDecoder(JpegJob *job)
     if (job->sizeOnly)
         return true;
 
-    cinfo->scale_num = 1;
+    cinfo->scale_num = unsigned(job->numerator);
     cinfo->scale_denom = unsigned(job->denominator);
     if (job->fast) {
         cinfo->dct_method = JDCT_IFAST;
@@ -151,20 +168,54 @@ bool RunDecoder(JpegJob *job)
         return false;
     }
     jpeg_start_decompress(cinfo);
-    job->image = AllocateImage(int(cinfo->output_width), int(cinfo->output_height), &job->error);
+    // The rows and columns to produce, in output (scaled) pixels.
+    int firstRow = 0;
+    int rowCount = int(cinfo->output_height);
+    const bool part = !job->wanted.isNull();
+    if (part) {
+        // Full-size pixels to output pixels: times n / d.
+        const qint64 n = job->numerator;
+        const qint64 d = job->denominator;
+        const int outW = int(cinfo->output_width);
+        const int outH = int(cinfo->output_height);
+        const QRect &w = job->wanted;
+        const int x0 = std::clamp(int(w.left() * n / d), 0, outW - 1);
+        const int x1 = std::clamp(int(((w.left() + w.width()) * n + d - 1) / d), x0 + 1, outW);
+        const int y0 = std::clamp(int(w.top() * n / d), 0, outH - 1);
+        const int y1 = std::clamp(int(((w.top() + w.height()) * n + d - 1) / d), y0 + 1, outH);
+        // The decoder widens the columns to whole blocks; the rows above are skipped
+        // (their data is still read, but not transformed), those below never read.
+        JDIMENSION xoffset = JDIMENSION(x0);
+        JDIMENSION width = JDIMENSION(x1 - x0);
+        if (x0 > 0 || x1 < outW)
+            jpeg_crop_scanline(cinfo, &xoffset, &width);
+        if (y0 > 0)
+            jpeg_skip_scanlines(cinfo, JDIMENSION(y0));
+        firstRow = y0;
+        rowCount = y1 - y0;
+        const double f = double(d) / double(n);
+        job->area = QRectF(xoffset * f, y0 * f, width * f, rowCount * f);
+    }
+    job->image = AllocateImage(int(cinfo->output_width), rowCount, &job->error);
     if (job->image.isNull()) {
         jpeg_abort_decompress(cinfo);
         return false;
     }
     const int width = int(cinfo->output_width);
+    const int endRow = firstRow + rowCount;
     if (cmyk) {
         job->cmykRow.resize(size_t(width) * 4);
         // Photoshop writes CMYK JPEGs inverted (0 = full ink) and marks them with an Adobe segment.
         const bool inverted = cinfo->saw_Adobe_marker;
-        while (cinfo->output_scanline < cinfo->output_height) {
-            const int y = int(cinfo->output_scanline);
+        while (int(cinfo->output_scanline) < endRow) {
+            if ((cinfo->output_scanline & 15) == 0 && Cancelled(job)) {
+                jpeg_abort_decompress(cinfo);
+                return false;
+            }
+            const int y = int(cinfo->output_scanline) - firstRow;
             JSAMPROW row = job->cmykRow.data();
-            jpeg_read_scanlines(cinfo, &row, 1);
+            if (jpeg_read_scanlines(cinfo, &row, 1) == 0)
+                break;
             auto *out = reinterpret_cast<QRgb *>(job->image.scanLine(y));
             for (int x = 0; x < width; ++x) {
                 const JSAMPLE *p = row + x * 4;
@@ -180,14 +231,23 @@ bool RunDecoder(JpegJob *job)
         }
     } else {
         JSAMPROW rows[16];
-        while (cinfo->output_scanline < cinfo->output_height) {
+        while (int(cinfo->output_scanline) < endRow) {
+            if (Cancelled(job)) {
+                jpeg_abort_decompress(cinfo);
+                return false;
+            }
             const int first = int(cinfo->output_scanline);
             int count = 0;
-            for (; count < 16 && first + count < int(cinfo->output_height); ++count)
-                rows[count] = job->image.scanLine(first + count);
+            for (; count < 16 && first + count < endRow; ++count)
+                rows[count] = job->image.scanLine(first - firstRow + count);
             if (jpeg_read_scanlines(cinfo, rows, JDIMENSION(count)) == 0)
                 break;
         }
+    }
+    if (part) {
+        // The rows below the part are not needed.
+        jpeg_abort_decompress(cinfo);
+        return true;
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -223,10 +283,11 @@ bool Decode(QIODevice *device, JpegJob *job)
 
 }
 
-ImageLoadResult ReadJpeg(QIODevice *device)
+ImageLoadResult ReadJpeg(QIODevice *device, const std::atomic<bool> *cancel)
 {
     ImageLoadResult result;
     auto job = std::make_unique<JpegJob>();
+    job->cancel = cancel;
     if (!Decode(device, job.get())) {
         result.error = job->error == ImageLoadError::None ? ImageLoadError::InvalidImage : job->error;
         result.detail = job->detail;
@@ -252,4 +313,22 @@ QSize JpegImageSize(QIODevice *device)
     if (!Decode(device, job.get()))
         return QSize();
     return job->size;
+}
+
+JpegPart ReadJpegPart(QIODevice *device, const QRect &wanted, int eighths)
+{
+    JpegPart part;
+    auto job = std::make_unique<JpegJob>();
+    job->numerator = std::clamp(eighths, 1, 8);
+    job->denominator = 8;
+    // Reduced: the plain upsampling is faster and, with the picture shrunk, not seen.
+    job->fast = job->numerator < 8;
+    job->wanted = wanted.isEmpty() ? QRect(0, 0, 1, 1) : wanted;
+    if (!Decode(device, job.get()))
+        return part;
+    part.image = std::move(job->image);
+    part.area = job->area;
+    part.eighths = job->numerator;
+    part.fullSize = job->size;
+    return part;
 }

@@ -38,6 +38,11 @@ TTextLineFollower::TTextLineFollower(TVylImgView &view, TSettingsManager &settin
     });
     connect(this, &TTextLineFollower::LinesReady, this, &TTextLineFollower::StartPage);
     connect(&view, &TVylImgView::ImageLoaded, this, &TTextLineFollower::NewPicture);
+    // A picture shown from a first frame: its lines are looked for once its pixels are there.
+    connect(&view, &TVylImgView::PictureCompleted, this, [this] {
+        if (Enabled())
+            RequestCurrent();
+    });
     connect(&view, &TVylCustomImgView32::MousePressed, this, &TTextLineFollower::ViewMousePressed);
     connect(&view, &TVylCustomImgView32::MouseReleased, this, &TTextLineFollower::ViewMouseReleased);
 }
@@ -139,13 +144,13 @@ int TTextLineFollower::BandLineIndex()
 
 void TTextLineFollower::RequestCurrent()
 {
-    if (!m_view.BitmapEmpty())
+    if (!m_view.BitmapEmpty() && !m_view.PicturePending())
         m_finder.Request(CurrentKey(), m_view.Bitmap(), true);
 }
 
 std::optional<QList<TTextLine>> TTextLineFollower::CurrentLines()
 {
-    if (m_view.BitmapEmpty())
+    if (m_view.BitmapEmpty() || m_view.PicturePending())
         return std::nullopt;
     const TTextLineKey key = CurrentKey();
     std::optional<QList<TTextLine>> lines = m_finder.Lines(key);

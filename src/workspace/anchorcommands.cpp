@@ -156,7 +156,7 @@ bool TAnchorCommands::ShowCaretLine()
         if (!loaded || m_editor.textCursor().block() != caret.block())
             return loaded;
     }
-    const QSize shown = m_view.Bitmap().size();
+    const QSize shown = m_view.PictureSize();
     const int turns = static_cast<int>(m_view.Rotation());
     const QSize file = AnchorGeometry::TurnedSize(shown, turns);
     TTextLine line;
@@ -175,7 +175,7 @@ bool TAnchorCommands::CaretToBitmapPoint(QPoint onShown)
 {
     if (m_view.BitmapEmpty() || m_view.FileName().isEmpty())
         return false;
-    const QSize shown = m_view.Bitmap().size();
+    const QSize shown = m_view.PictureSize();
     const QPoint onFile =
         AnchorGeometry::ToFile(QRect(onShown, QSize(1, 1)), shown, static_cast<int>(m_view.Rotation())).topLeft();
     const QString image = QFileInfo(m_view.FileName()).absoluteFilePath();
@@ -241,7 +241,7 @@ std::optional<TLineAnchor> TAnchorCommands::LineBeingRead()
     const TLayerPaintContext c = m_view.PaintContext();
     if (c.Scale <= 0)
         return std::nullopt;
-    const QSize shown = m_view.Bitmap().size();
+    const QSize shown = m_view.PictureSize();
     const THighlighterBand &band = m_view.Highlighter();
     const double offset = band.Visible() ? band.Offset() : band.StoredOffset();
     const double height = std::max(1, band.Visible() ? band.Height() : band.StoredHeight());

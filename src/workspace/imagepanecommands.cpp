@@ -548,9 +548,10 @@ void ImagePaneCommands::UpdateImageListHint()
     const int count = m_combo->count();
     const int selected = m_combo->currentIndex();
     const int percent = count == 0 ? 0 : (selected + 1) * 100 / count;
-    const QImage &bitmap = m_view.Bitmap();
+    // The size is known before a large picture's pixels are.
+    const QSize size = m_view.PictureSize();
     m_combo->setToolTip(last + QLatin1Char('\n') + _("width x height:") + QLatin1Char(' ') +
-                        QString::number(bitmap.width()) + QLatin1Char('x') + QString::number(bitmap.height()) +
+                        QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
                         QLatin1Char('\n') + _("Image") + QLatin1Char(' ') + QString::number(selected + 1) +
                         QLatin1Char(' ') + _("of") + QLatin1Char(' ') + QString::number(count) +
                         QStringLiteral(" (") + QString::number(percent) + QStringLiteral("%)"));

@@ -131,11 +131,12 @@ void RegisterDiagnostics(TSettingsManager &settings, const IniStorage &storage, 
         facts.configurationFile = storage.fileName();
         facts.helpFile = settings.HelpFilePath();
         facts.editFile = settings.LastEditFile();
-        facts.imageFile = view.Bitmap().isNull() ? QString() : view.FileName();
+        // Read without waiting for a picture still being decoded.
+        facts.imageFile = view.BitmapEmpty() ? QString() : view.FileName();
         facts.imagePage = view.CurrentPage();
         facts.imagePageCount = view.PageCount();
-        facts.hasImageView = !view.Bitmap().isNull();
-        facts.imageSize = view.Bitmap().size();
+        facts.hasImageView = !view.BitmapEmpty();
+        facts.imageSize = view.PictureSize();
         facts.projectName = settings.ProjectName();
         facts.autoReplaceFile = settings.AutoReplaceFile();
         return facts;

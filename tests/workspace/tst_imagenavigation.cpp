@@ -45,6 +45,49 @@ void pressKey(TMainForm &w, Qt::Key key)
 class TestImageNavigation : public QObject {
     Q_OBJECT
 private slots:
+    // A large JPEG chosen from the list far from the current one is shown at once from the
+    // part in view, the keys typed next reach the text, and the whole picture follows.
+    void listChoiceOfALargeJpegShowsAtOnceAndKeysReachTheText()
+    {
+        MainFormHarness h;
+        TMainForm &w = h.Show();
+        const QString dir = TestEnv::FreshFolder(QStringLiteral("large"));
+        for (int i = 1; i <= 5; ++i) {
+            QImage page(2600, 2000, QImage::Format_RGB32);
+            page.fill(QColor(200, 190, 170 - i * 10));
+            for (int y = 0; y < page.height(); y += 40)
+                for (int x = 0; x < page.width(); ++x)
+                    page.setPixel(x, y, qRgb(30, 30, 30));
+            QVERIFY(page.save(dir + QStringLiteral("/page%1.jpg").arg(i), "JPEG", 90));
+        }
+        ImagePaneCommands &images = w.ImageCommands();
+        TVylImgView &view = *w.ImgView();
+        QVERIFY(images.OpenImageByPath(dir + "/page1.jpg"));
+        view.FinishPendingPicture();
+        QVERIFY(images.Prefetcher().WaitUntilIdle(20000));
+
+        QComboBox *combo = images.PictFileCombo();
+        emit combo->activated(4);
+        QCOMPARE(w.Settings().LastPictFile(), dir + "/page5.jpg");
+        // Shown from its first frame: the size is known, the pixels are on their way.
+        QVERIFY(view.PicturePending());
+        QCOMPARE(view.PictureSize(), QSize(2600, 2000));
+        QVERIFY(combo->toolTip().contains(QStringLiteral("width x height: 2600x2000")));
+        const QImage frame = view.RenderViewport();
+        // The new page's paper (the first page's is bluer).
+        const int blue = qBlue(frame.pixel(frame.width() / 2, 20));
+        QVERIFY2(qAbs(blue - 120) <= 8, qPrintable(QString::number(blue)));
+
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Editor()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("line 1"));
+        QVERIFY(w.Editor()->toPlainText().contains(QStringLiteral("line 1")));
+
+        QSignalSpy completed(&view, &TVylImgView::PictureCompleted);
+        QVERIFY(completed.wait(20000) || !view.PicturePending());
+        QVERIFY(!view.PicturePending());
+        QCOMPARE(view.Bitmap().size(), QSize(2600, 2000));
+    }
+
     void holdingF6ShowsTheLatestImageOnly_data()
     {
         QTest::addColumn<int>("repeats");
