@@ -266,6 +266,12 @@ Result Render(const Job &job, const Events &events, QString *errorText)
                     failWith(sink.errors.contains("Could not open the file") ? Result::WriteFailed : Result::Failed);
                     break;
                 }
+                // Rendered while the window took the page before; put in place once it has.
+                if (events.previousTaken && !events.previousTaken()) {
+                    QFile::remove(written);
+                    result = Result::Cancelled;
+                    break;
+                }
                 // rename() replaces an incomplete file of an earlier run in one step.
                 if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(file).constData()) != 0) {
                     QFile::remove(written);
@@ -274,10 +280,8 @@ Result Render(const Job &job, const Events &events, QString *errorText)
                     result = Result::WriteFailed;
                     break;
                 }
-                if (events.pageDone && !events.pageDone(page)) {
-                    result = Result::Cancelled;
-                    break;
-                }
+                if (events.pageDone)
+                    events.pageDone(page);
             }
             step("runpdfend");
         }

@@ -27,8 +27,13 @@ struct Job {
 struct Events {
     // The pdf's page count and how many of its pages this run makes.
     std::function<void(int pages, int toMake)> announced;
-    // A page's file is complete; false stops the run (the window has gone).
-    std::function<bool(int page)> pageDone;
+    // A page's file is complete and in place under its name.
+    std::function<void(int page)> pageDone;
+    // Waits until the window has taken the page reported last (at once when none waits);
+    // false stops the run (the window has gone). The next page is rendered meanwhile but
+    // put in place only after this, so no page is ahead of the window by more than one
+    // and a page the window never saw is never left behind.
+    std::function<bool()> previousTaken;
 };
 
 // The file of a page: the template with the number put in and "%%" made "%".

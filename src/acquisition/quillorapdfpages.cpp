@@ -5,10 +5,12 @@
 //   quillora-pdfpages pages LIBRARY RESOLUTION QUALITY THREADS MISSING-ONLY TEMPLATE PDF
 //   quillora-pdfpages text LIBRARY PAGE PDF
 //
-// It answers on standard output, one line each: "pages TOTAL TO-MAKE", "page N"
-// (after which it waits for a line on standard input before it goes on, so the
-// window sees each page before the next is begun), "text ENCODED", "error ENCODED"
-// and last "outcome N". ENCODED is percent-encoded UTF-8.
+// It answers on standard output, one line each: "pages TOTAL TO-MAKE", "page N",
+// "text ENCODED", "error ENCODED" and last "outcome N". ENCODED is percent-encoded
+// UTF-8. The window answers each "page N" with a line on standard input once it has
+// taken the page. Meanwhile the next page is rendered; it is put in place and told
+// only after that answer, and "outcome" waits for the answer to the last page, so the
+// window is never more than one page behind and sees the pages in order.
 #include "acquisition/ghostscriptlibrary.h"
 #include "acquisition/pdfpagerenderer.h"
 
@@ -79,13 +81,23 @@ int main(int argc, char **argv)
     events.announced = [](int pages, int toMake) {
         Say("pages " + QByteArray::number(pages) + ' ' + QByteArray::number(toMake));
     };
-    events.pageDone = [](int page) {
+    bool awaited = false;
+    events.pageDone = [&awaited](int page) {
         Say("page " + QByteArray::number(page));
+        awaited = true;
+    };
+    events.previousTaken = [&awaited] {
+        if (!awaited)
+            return true;
+        awaited = false;
         std::string answer;
         return bool(std::getline(std::cin, answer));
     };
     QString error;
-    const Result result = PdfPageRenderer::Render(job, events, &error);
+    Result result = PdfPageRenderer::Render(job, events, &error);
+    // The library has closed meanwhile; the window's answer to the last page comes first.
+    if (!events.previousTaken() && result == Result::Succeeded)
+        result = Result::Cancelled;
     if (!error.isEmpty())
         Say("error " + Encoded(error));
     Say("outcome " + QByteArray::number(int(result)));

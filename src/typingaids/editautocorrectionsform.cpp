@@ -202,7 +202,7 @@ void TEditAutoCorrectionsForm::FormActivate()
     }
     OpeningCheck();
     if (!m_filledOnShow)
-        FillGrid();
+        RefreshGrid();
     m_filledOnShow = false;
     const QString selection = m_editorSelection ? m_editorSelection() : QString();
     if (!selection.isEmpty())
@@ -233,14 +233,52 @@ bool TEditAutoCorrectionsForm::OpeningCheck()
 
 void TEditAutoCorrectionsForm::FillGrid()
 {
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
     if (m_store && m_store->Active()) {
+        // Taken before the walk: whatever changes after it is brought in at the next activation.
+        m_gridStamp = sql ? sql->ChangeStamp() : 0;
         m_model->Reload(m_store);
         ShowCount();
         SelectRow(0, true);
     } else {
+        m_gridStamp = 0;
         m_model->Clear();
         m_lblCount->clear();
     }
+}
+
+void TEditAutoCorrectionsForm::RefreshGrid()
+{
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
+    if (!sql || !sql->Active() || m_gridStamp == 0) {
+        FillGrid();
+        return;
+    }
+    // The uses counted while typing go into the file first, so the grid shows them.
+    sql->Checkpoint();
+    const TVylAutoReplaceSql::TChanges changes = sql->ChangesSince(m_gridStamp);
+    if (changes.everything) {
+        FillGrid();
+        return;
+    }
+    // Rows come and go under the selection: the edits keep what the user typed.
+    const bool was = m_updating;
+    m_updating = true;
+    for (const QString &source : changes.sources) {
+        TAutoReplaceInfo entry;
+        const bool exists = sql->GetStored(source, entry);
+        const int row = m_model->FindRow(source, false);
+        if (exists && row >= 0)
+            m_model->SetEntry(row, entry);
+        else if (exists)
+            m_model->InsertEntry(m_model->InsertionRow(source), entry);
+        else if (row >= 0)
+            m_model->RemoveEntry(row);
+    }
+    m_updating = was;
+    m_gridStamp = changes.stamp;
+    if (!changes.sources.isEmpty())
+        ShowCount();
 }
 
 void TEditAutoCorrectionsForm::ShowCount()
