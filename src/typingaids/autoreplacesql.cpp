@@ -236,8 +236,10 @@ void TVylAutoReplaceSql::CloseConnection()
     m_pendingUses.clear();
     m_cannotWrite = false;
     sqlite3_finalize(m_lookup);
+    sqlite3_finalize(m_replacementOf);
     sqlite3_finalize(m_countUse);
     m_lookup = nullptr;
+    m_replacementOf = nullptr;
     m_countUse = nullptr;
     m_walk.clear();
     if (m_db)
@@ -642,12 +644,32 @@ void TVylAutoReplaceSql::ResetCache()
 
 QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
 {
-    if (!Active())
+    if (!Active() || !m_db)
         return QString();
-    std::vector<Row> rows;
-    if (!LookupRows(source, rows) || rows.size() != 1)
+    // It runs at every word typed: the statement is kept, the key bound without a copy,
+    // and only the stored source and the replacement are read.
+    if (!m_replacementOf &&
+        sqlite3_prepare_v3(m_db, "select source, replace_with from AutoReplace where source=?", -1,
+                           SQLITE_PREPARE_PERSISTENT, &m_replacementOf, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_replacementOf);
+        m_replacementOf = nullptr;
         return QString();
-    const QString replacement = AutoReplaceText::Unescape(rows.front().value(1));
+    }
+    const QByteArray key = AutoReplaceText::Escape(source).toUtf8();
+    sqlite3_bind_text(m_replacementOf, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+    QString stored;
+    QString replacement;
+    if (sqlite3_step(m_replacementOf) == SQLITE_ROW) {
+        const auto text = [this](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_replacementOf, column)),
+                                     sqlite3_column_bytes(m_replacementOf, column));
+        };
+        stored = text(0);
+        replacement = AutoReplaceText::Unescape(text(1));
+    }
+    // Resetting ends the statement's read, so no lock outlives the call.
+    sqlite3_reset(m_replacementOf);
+    sqlite3_clear_bindings(m_replacementOf);
     if (!replacement.isEmpty() && countUse) {
         // The list refused the last counts: this use cannot be counted either.
         if (m_cannotWrite) {
@@ -656,7 +678,7 @@ QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
         }
         // Counted here and written at the next pause (Checkpoint): a word boundary touches
         // neither the disk nor the list's lock. A crash loses only those counts.
-        PendingUse &use = m_pendingUses[rows.front().value(0)];
+        PendingUse &use = m_pendingUses[stored];
         ++use.uses;
         use.lastUsed = DateNumber(Today());
     }

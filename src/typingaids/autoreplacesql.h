@@ -136,6 +136,8 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_lookup = nullptr;
+    // The look-up of a word typed: only the two columns it needs.
+    sqlite3_stmt *m_replacementOf = nullptr;
     sqlite3_stmt *m_countUse = nullptr;
     QString m_importName;
     int m_count = -1;
