@@ -2,9 +2,9 @@
 // TGhostScript: one conversion of a pdf into one jpg file per page through the
 // Ghostscript library, run in the helper program quillora-pdfpages. The helper
 // announces the page count, then renders page after page; after each page the
-// component raises PageFinished on its own thread. The helper renders the next page
-// while the handler runs, but puts it in place and reports it only once the handler
-// has returned, so the owner sees ProcessingPages, PageFinished for 1, 2, ... in
+// component raises PageFinished on its own thread. The helper renders the next pages
+// while the handler runs, but puts each in place and reports it only once the handler
+// of the one before has returned, so the owner sees ProcessingPages, PageFinished for 1, 2, ... in
 // order, then ConversionDone, and no page file is ahead of the pages reported. A page
 // file is renamed into place only when whole. Cancel (and destroying the component)
 // ends the helper at once, however long the page being rendered would take; the pages

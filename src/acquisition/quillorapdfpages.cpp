@@ -8,20 +8,21 @@
 // It answers on standard output, one line each: "pages TOTAL TO-MAKE", "page N",
 // "text ENCODED", "error ENCODED" and last "outcome N". ENCODED is percent-encoded
 // UTF-8. The window answers each "page N" with a line on standard input once it has
-// taken the page. Meanwhile the next page is rendered; it is put in place and told
-// only after that answer, and "outcome" waits for the answer to the last page, so the
-// window is never more than one page behind and sees the pages in order.
+// taken the page. Meanwhile the next pages are rendered; each is put in place and told
+// only after the answer to the one before, and "outcome" waits for the answer to the
+// last page, so the window sees the pages in order and no page file is ahead of it.
 #include "acquisition/ghostscriptlibrary.h"
 #include "acquisition/pdfpagerenderer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 void Say(const QByteArray &line)
@@ -86,17 +87,29 @@ int main(int argc, char **argv)
         Say("page " + QByteArray::number(page));
         awaited = true;
     };
-    events.previousTaken = [&awaited] {
+    events.previousTaken = [&awaited](bool wait) {
+        using PdfPageRenderer::Taken;
         if (!awaited)
-            return true;
+            return Taken::Yes;
+        if (!wait) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&input, 1, 0) <= 0)
+                return Taken::NotYet;
+        }
         awaited = false;
-        std::string answer;
-        return bool(std::getline(std::cin, answer));
+        // The answer is one line feed; the end of the input means the window has gone.
+        for (char c = 0;;) {
+            const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+            if (n == 1 && c == '\n')
+                return Taken::Yes;
+            if (n == 0 || (n < 0 && errno != EINTR))
+                return Taken::Gone;
+        }
     };
     QString error;
     Result result = PdfPageRenderer::Render(job, events, &error);
     // The library has closed meanwhile; the window's answer to the last page comes first.
-    if (!events.previousTaken() && result == Result::Succeeded)
+    if (events.previousTaken(true) == PdfPageRenderer::Taken::Gone && result == Result::Succeeded)
         result = Result::Cancelled;
     if (!error.isEmpty())
         Say("error " + Encoded(error));

@@ -285,15 +285,17 @@ private slots:
         connect(&gs, &TGhostScript::PageFinished, &gs, [&](int page) {
             if (page != 1)
                 return;
-            // The handler holds the window's thread; page 2 is rendered meanwhile, under
-            // the helper's own name, and is not put in place before the handler returns.
+            // The handler holds the window's thread; pages 2 and 3 are rendered meanwhile,
+            // under the helper's own names, and are not put in place before it returns.
             const QDeadlineTimer deadline(60000);
             while (!renderedMeanwhile && !deadline.hasExpired()) {
+                int whole = 0;
                 for (const QString &name : QDir(dir).entryList({QStringLiteral(".quillora-page-*")}, QDir::Files | QDir::Hidden))
-                    renderedMeanwhile = renderedMeanwhile || PdfPageRenderer::IsCompletePage(dir + "/" + name);
+                    whole += PdfPageRenderer::IsCompletePage(dir + "/" + name) ? 1 : 0;
+                renderedMeanwhile = whole >= 2;
                 QThread::msleep(10);
             }
-            placedEarly = QFile::exists(PdfPageNames::PageFile(pdf, 2));
+            placedEarly = QFile::exists(PdfPageNames::PageFile(pdf, 2)) || QFile::exists(PdfPageNames::PageFile(pdf, 3));
             if (cancel)
                 gs.Cancel();
         });
