@@ -9,6 +9,7 @@
 #include "editor/richedit.h"
 #include "settings/inistorage.h"
 #include "settings/settingsmanager.h"
+#include "typingaids/autoreplacelistmodel.h"
 #include "typingaids/autoreplacesql.h"
 #include "typingaids/editautocorrectionsform.h"
 #include "workspace/autoreplacecommands.h"
@@ -23,12 +24,14 @@
 #include <QTemporaryDir>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <sqlite3.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -276,7 +279,8 @@ BENCHMARK(BM_StoreWalk)->Unit(benchmark::kMillisecond)->Iterations(5);
 // From the editor's window made active again to a key typed into it handled (its row
 // found), after the user typed in the main window meanwhile. range(0): what happened
 // meanwhile: 0 nothing, 1 twenty replacements made while typing (their uses counted),
-// 2 another program wrote the file (the whole list is read again).
+// 2 another program wrote the file (the whole list is read again on another thread while
+// the key is handled; swap_cpu_ms: the window thread's time to take it in when it arrives).
 void BM_ListEditorReactivate(benchmark::State &state)
 {
     EditorSetup setup;
@@ -284,6 +288,8 @@ void BM_ListEditorReactivate(benchmark::State &state)
     TEditAutoCorrectionsForm *form = setup.aids->ListEditor();
     UntilPainted(form->sgAutoCorrect()->viewport());
     QRandomGenerator rng(5);
+    double swapMs = 0;
+    int swaps = 0;
     sqlite3 *other = nullptr;
     if (state.range(0) == 2) {
         sqlite3_open_v2(QFile::encodeName(BigList()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
@@ -306,7 +312,25 @@ void BM_ListEditorReactivate(benchmark::State &state)
         QApplication::setActiveWindow(form);
         SendKeyTo(form->edAutoText(), Qt::Key_1, QStringLiteral("1"));
         benchmark::DoNotOptimize(form->CurrentRow());
+        if (state.range(0) == 2) {
+            // The list read again on another thread arrives later: what taking it in costs
+            // the window's thread is counted apart.
+            state.PauseTiming();
+            QEventLoop wait;
+            QObject::connect(form->Model(), &QAbstractItemModel::modelReset, &wait, &QEventLoop::quit);
+            QTimer::singleShot(10000, &wait, &QEventLoop::quit);
+            timespec before{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+            wait.exec();
+            timespec after{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+            swapMs += (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+            ++swaps;
+            state.ResumeTiming();
+        }
     }
+    if (swaps > 0)
+        state.counters["swap_cpu_ms"] = swapMs / swaps;
     if (other)
         sqlite3_close(other);
     form->close();

@@ -17,6 +17,13 @@ void TAutoReplaceListModel::Reload(TVylAutoReplaceBase *store)
     endResetModel();
 }
 
+void TAutoReplaceListModel::SetRows(QList<TAutoReplaceInfo> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
 void TAutoReplaceListModel::Clear()
 {
     beginResetModel();

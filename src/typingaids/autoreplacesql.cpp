@@ -702,13 +702,12 @@ bool TVylAutoReplaceSql::Get(const QString &source, TAutoReplaceInfo &entry)
 
 // The ordered walk reads its rows straight into entries: it runs over the whole list when
 // the list editor opens.
-bool TVylAutoReplaceSql::WalkRows(QList<TAutoReplaceInfo> &entries)
+namespace {
+// The ordered walk over one connection, straight into entries.
+bool WalkConnection(sqlite3 *db, QList<TAutoReplaceInfo> &entries)
 {
-    entries.clear();
-    m_walk.clear();
-    entries.reserve(std::max(m_count, 0));
     sqlite3_stmt *statement = nullptr;
-    if (!m_db || sqlite3_prepare_v2(m_db, WalkSql, -1, &statement, nullptr) != SQLITE_OK) {
+    if (!db || sqlite3_prepare_v2(db, WalkSql, -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return false;
     }
@@ -736,6 +735,31 @@ bool TVylAutoReplaceSql::WalkRows(QList<TAutoReplaceInfo> &entries)
     }
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE;
+}
+} // namespace
+
+bool TVylAutoReplaceSql::WalkRows(QList<TAutoReplaceInfo> &entries)
+{
+    entries.clear();
+    m_walk.clear();
+    entries.reserve(std::max(m_count, 0));
+    return WalkConnection(m_db, entries);
+}
+
+bool TVylAutoReplaceSql::ReadFile(const QString &fileName, QList<TAutoReplaceInfo> &entries)
+{
+    entries.clear();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr, AnsiNoCaseCollation);
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 250);
+    const bool ok = WalkConnection(db, entries);
+    sqlite3_close(db);
+    return ok;
 }
 
 QList<TAutoReplaceInfo> TVylAutoReplaceSql::ReadAll()

@@ -91,6 +91,9 @@ public:
     // The whole list in the walk's order in one call (what First and Next give), for the
     // list editor: no entry is copied on the way.
     QList<TAutoReplaceInfo> ReadAll();
+    // The walk through a connection of its own, read-only, so that it can run on another
+    // thread while this store serves the window: false when the file cannot be read.
+    static bool ReadFile(const QString &fileName, QList<TAutoReplaceInfo> &entries);
     // An entry by its source as stored (as the walk and the changes give it).
     bool GetStored(const QString &storedSource, TAutoReplaceInfo &entry);
 

@@ -112,6 +112,7 @@ private slots:
     void exportEscapesControlCharacters();
     void reactivationShowsWhatChanged_data();
     void reactivationShowsWhatChanged();
+    void entryAddedWhileTheListIsReadAgainStays();
 };
 
 void TestEditAutoCorrections::showsTheListInOrder()
@@ -553,6 +554,9 @@ void TestEditAutoCorrections::reactivationShowsWhatChanged()
     QSignalSpy resets(f.form->Model(), &QAbstractItemModel::modelReset);
     QApplication::setActiveWindow(f.form.get());
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    // Another program's write is read on another thread; the grid takes it when it arrives.
+    if (wholeList)
+        QTRY_COMPARE(resets.size(), 1);
     QCOMPARE(f.GridSources(), sources);
     QStringList shown;
     for (int r = 0; r < f.form->Model()->rowCount(); ++r)
@@ -570,4 +574,40 @@ void TestEditAutoCorrections::reactivationShowsWhatChanged()
     QTest::keyClicks(f.form->edAutoText(), "ma");
     QCOMPARE(f.form->Model()->Entry(f.form->CurrentRow()).Source, "gamma");
     QVERIFY(f.form->btnDelete()->isEnabled());
+}
+
+// While another program's write is read again in the background, the window goes on: an
+// entry added meanwhile is in the grid once the read arrives, beside the other program's.
+void TestEditAutoCorrections::entryAddedWhileTheListIsReadAgainStays()
+{
+    TFixture f({"alpha", "beta", "gamma"});
+    f.Show();
+    QWidget main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(f.list.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr,
+                                 [](void *, int lengthA, const void *a, int lengthB, const void *b) {
+                                     return AutoReplaceText::AnsiNoCaseCompare(
+                                         QByteArrayView(static_cast<const char *>(a), lengthA),
+                                         QByteArrayView(static_cast<const char *>(b), lengthB));
+                                 });
+        QCOMPARE(sqlite3_exec(db, "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QSignalSpy resets(f.form->Model(), &QAbstractItemModel::modelReset);
+    QApplication::setActiveWindow(f.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.form->edAutoText()->setText("zeta");
+    f.form->edReplaceText()->setText("z");
+    QTest::keyClick(f.form->edAutoText(), Qt::Key_Return);
+    QTRY_COMPARE(resets.size(), 1);
+    QCOMPARE(f.GridSources(), QStringList({"alpha", "beta", "epsilon", "gamma", "zeta"}));
+    QCOMPARE(f.form->lblCount()->text(), "5");
+    QCOMPARE(f.form->Model()->Entry(f.form->CurrentRow()).Source, "zeta");
 }
