@@ -177,11 +177,11 @@ void TGhostScript::HandleLine(const QByteArray &line)
         if (!m_cancel)
             emit ProcessingPages(1, m_pages);
     } else if (word == "page") {
-        if (m_cancel)
-            return;
+        // A page the helper put in place just before Cancel ended it is whole and stays:
+        // it is reported like the others, but the helper is not told to go on.
         const QPointer<TGhostScript> self(this);
         emit PageFinished(rest.toInt());
-        // The helper begins the next page only now that the handler has run.
+        // The helper puts the next page in place only now that the handler has run.
         if (self && m_process && !m_cancel)
             m_process->write("\n");
     } else if (word == "error") {

@@ -2,11 +2,14 @@
 // TGhostScript: one conversion of a pdf into one jpg file per page through the
 // Ghostscript library, run in the helper program quillora-pdfpages. The helper
 // announces the page count, then renders page after page; after each page the
-// component raises PageFinished on its own thread and lets the helper go on only
-// when the handler has run, so the owner sees ProcessingPages, PageFinished for
-// 1, 2, ... in order, then ConversionDone. A page file is renamed into place only
-// when whole. Cancel (and destroying the component) ends the helper at once,
-// however long the page being rendered would take; the pages reported stay.
+// component raises PageFinished on its own thread. The helper renders the next pages
+// while the handler runs, but puts each in place and reports it only once the handler
+// of the one before has returned, so the owner sees ProcessingPages, PageFinished for 1, 2, ... in
+// order, then ConversionDone, and no page file is ahead of the pages reported. A page
+// file is renamed into place only when whole. Cancel (and destroying the component)
+// ends the helper at once, however long the page being rendered would take; the pages
+// reported stay, and a page put in place just before the helper ended is still
+// reported (CancelRequested is then true).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -67,6 +70,7 @@ public:
     // Ends the helper now; ConversionDone follows from the event loop.
     void Cancel();
     bool IsRunning() const { return m_process != nullptr; }
+    bool CancelRequested() const { return m_cancel; }
     Outcome Result() const { return m_outcome; }
     // What Ghostscript said about the failure (its error output), for the message.
     QString ErrorText() const { return m_errorText; }
@@ -116,6 +120,7 @@ public:
     void Start(const QString &pdfPath, int page);
     void Cancel();
     bool IsRunning() const { return m_process != nullptr; }
+    bool CancelRequested() const { return m_cancel; }
 
 signals:
     // found is false when the page carries no text or could not be read.

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <deque>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +21,9 @@ namespace {
 constexpr int ArgEncodingUtf8 = 1;
 // Ghostscript's output is kept only to read the page count and the failure texts.
 constexpr qsizetype MaxKeptOutput = 64 * 1024;
+// Pages rendered ahead of the window: enough to cover its hand-over of a light page under
+// load, few enough that a window that stops taking pages stops the rendering soon.
+constexpr size_t MaxPagesAhead = 4;
 
 QString ExecutablePath()
 {
@@ -253,32 +257,67 @@ Result Render(const Job &job, const Events &events, QString *errorText)
             if (events.announced)
                 events.announced(pages, int(toMake.size()));
             // 4. Page after page. The device numbers its files by the pages it has
-            //    written, so the n-th page made lands in partial file n.
+            //    written, so the n-th page made lands in partial file n. Rendering goes
+            //    on while the window takes the pages; a rendered page waits under its
+            //    partial name until the window has taken the one before (at most a few).
+            struct Rendered {
+                int page;
+                QString written;
+            };
+            std::deque<Rendered> ready;
+            bool stopped = false;
+            // Puts the rendered pages in place, in order, as far as the window has taken
+            // the page before; wait: until all are. False when the run must stop.
+            const auto place = [&](bool wait) {
+                while (!ready.empty()) {
+                    const Taken taken = events.previousTaken ? events.previousTaken(wait) : Taken::Yes;
+                    if (taken == Taken::Gone) {
+                        result = Result::Cancelled;
+                        return false;
+                    }
+                    if (taken == Taken::NotYet)
+                        return true;
+                    const Rendered next = ready.front();
+                    ready.pop_front();
+                    const QString file = PageFileName(job.outputTemplate, next.page);
+                    // rename() replaces an incomplete file of an earlier run in one step.
+                    if (::rename(QFile::encodeName(next.written).constData(), QFile::encodeName(file).constData()) != 0) {
+                        QFile::remove(next.written);
+                        if (errorText)
+                            *errorText = QStringLiteral("Could not open the file %1").arg(file);
+                        result = Result::WriteFailed;
+                        return false;
+                    }
+                    if (events.pageDone)
+                        events.pageDone(next.page);
+                }
+                return true;
+            };
             int made = 0;
             for (const int page : toMake) {
                 sink.errors.clear();
                 const int rc = step(QByteArray::number(page) + " pdfgetpage pdfshowpage");
                 ++made;
                 const QString written = partialFile(made);
-                const QString file = PageFileName(job.outputTemplate, page);
                 if (rc < 0 || !IsCompletePage(written)) {
                     QFile::remove(written);
                     failWith(sink.errors.contains("Could not open the file") ? Result::WriteFailed : Result::Failed);
                     break;
                 }
-                // rename() replaces an incomplete file of an earlier run in one step.
-                if (::rename(QFile::encodeName(written).constData(), QFile::encodeName(file).constData()) != 0) {
-                    QFile::remove(written);
-                    if (errorText)
-                        *errorText = QStringLiteral("Could not open the file %1").arg(file);
-                    result = Result::WriteFailed;
-                    break;
-                }
-                if (events.pageDone && !events.pageDone(page)) {
-                    result = Result::Cancelled;
+                ready.push_back({page, written});
+                if (!place(ready.size() >= MaxPagesAhead)) {
+                    stopped = true;
                     break;
                 }
             }
+            // The pages rendered before an end or a failure are whole: they go in place too.
+            if (!stopped) {
+                const Result ending = result;
+                if (place(true))
+                    result = ending;
+            }
+            for (const Rendered &left : ready)
+                QFile::remove(left.written);
             step("runpdfend");
         }
     }

@@ -24,11 +24,18 @@ struct Job {
     bool missingOnly = false;
 };
 
+enum class Taken { Yes, NotYet, Gone };
+
 struct Events {
     // The pdf's page count and how many of its pages this run makes.
     std::function<void(int pages, int toMake)> announced;
-    // A page's file is complete; false stops the run (the window has gone).
-    std::function<bool(int page)> pageDone;
+    // A page's file is complete and in place under its name.
+    std::function<void(int page)> pageDone;
+    // Whether the window has taken the page reported last (Yes when none waits); wait:
+    // until it has, or has gone. Later pages are rendered meanwhile but put in place only
+    // once the page before is taken, so no page file is ahead of what the window saw and a
+    // page it never saw is never left behind.
+    std::function<Taken(bool wait)> previousTaken;
 };
 
 // The file of a page: the template with the number put in and "%%" made "%".

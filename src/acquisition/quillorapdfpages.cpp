@@ -5,21 +5,24 @@
 //   quillora-pdfpages pages LIBRARY RESOLUTION QUALITY THREADS MISSING-ONLY TEMPLATE PDF
 //   quillora-pdfpages text LIBRARY PAGE PDF
 //
-// It answers on standard output, one line each: "pages TOTAL TO-MAKE", "page N"
-// (after which it waits for a line on standard input before it goes on, so the
-// window sees each page before the next is begun), "text ENCODED", "error ENCODED"
-// and last "outcome N". ENCODED is percent-encoded UTF-8.
+// It answers on standard output, one line each: "pages TOTAL TO-MAKE", "page N",
+// "text ENCODED", "error ENCODED" and last "outcome N". ENCODED is percent-encoded
+// UTF-8. The window answers each "page N" with a line on standard input once it has
+// taken the page. Meanwhile the next pages are rendered; each is put in place and told
+// only after the answer to the one before, and "outcome" waits for the answer to the
+// last page, so the window sees the pages in order and no page file is ahead of it.
 #include "acquisition/ghostscriptlibrary.h"
 #include "acquisition/pdfpagerenderer.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <iostream>
-#include <string>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 void Say(const QByteArray &line)
@@ -79,13 +82,35 @@ int main(int argc, char **argv)
     events.announced = [](int pages, int toMake) {
         Say("pages " + QByteArray::number(pages) + ' ' + QByteArray::number(toMake));
     };
-    events.pageDone = [](int page) {
+    bool awaited = false;
+    events.pageDone = [&awaited](int page) {
         Say("page " + QByteArray::number(page));
-        std::string answer;
-        return bool(std::getline(std::cin, answer));
+        awaited = true;
+    };
+    events.previousTaken = [&awaited](bool wait) {
+        using PdfPageRenderer::Taken;
+        if (!awaited)
+            return Taken::Yes;
+        if (!wait) {
+            pollfd input{STDIN_FILENO, POLLIN, 0};
+            if (::poll(&input, 1, 0) <= 0)
+                return Taken::NotYet;
+        }
+        awaited = false;
+        // The answer is one line feed; the end of the input means the window has gone.
+        for (char c = 0;;) {
+            const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+            if (n == 1 && c == '\n')
+                return Taken::Yes;
+            if (n == 0 || (n < 0 && errno != EINTR))
+                return Taken::Gone;
+        }
     };
     QString error;
-    const Result result = PdfPageRenderer::Render(job, events, &error);
+    Result result = PdfPageRenderer::Render(job, events, &error);
+    // The library has closed meanwhile; the window's answer to the last page comes first.
+    if (events.previousTaken(true) == PdfPageRenderer::Taken::Gone && result == Result::Succeeded)
+        result = Result::Cancelled;
     if (!error.isEmpty())
         Say("error " + Encoded(error));
     Say("outcome " + QByteArray::number(int(result)));

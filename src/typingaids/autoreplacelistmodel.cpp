@@ -6,12 +6,21 @@ void TAutoReplaceListModel::Reload(TVylAutoReplaceBase *store)
 {
     beginResetModel();
     m_rows.clear();
-    if (store) {
+    if (auto *sql = dynamic_cast<TVylAutoReplaceSql *>(store)) {
+        m_rows = sql->ReadAll();
+    } else if (store) {
         m_rows.reserve(store->EntryCount());
         TAutoReplaceInfo entry;
         for (bool ok = store->First(entry); ok; ok = store->Next(entry))
             m_rows.append(entry);
     }
+    endResetModel();
+}
+
+void TAutoReplaceListModel::SetRows(QList<TAutoReplaceInfo> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
     endResetModel();
 }
 

@@ -16,6 +16,8 @@ public:
     // Reads the whole list from the store; an empty table for none.
     void Reload(TVylAutoReplaceBase *store);
     void Clear();
+    // Takes a list read elsewhere (in the store's order).
+    void SetRows(QList<TAutoReplaceInfo> rows);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <sqlite3.h>
@@ -192,6 +193,8 @@ bool TVylAutoReplaceSql::FlushUses()
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) {
+        for (const auto &use : m_pendingUses)
+            NoteChange(use.first);
         m_pendingUses.clear();
         // The counts are safe in the log; the file itself must take them too, or a list on a
         // medium that refuses writes would look written while it is not.
@@ -233,13 +236,17 @@ void TVylAutoReplaceSql::CloseConnection()
     m_pendingUses.clear();
     m_cannotWrite = false;
     sqlite3_finalize(m_lookup);
+    sqlite3_finalize(m_replacementOf);
     sqlite3_finalize(m_countUse);
     m_lookup = nullptr;
+    m_replacementOf = nullptr;
     m_countUse = nullptr;
     m_walk.clear();
     if (m_db)
         sqlite3_close_v2(m_db);
     m_db = nullptr;
+    m_dataVersion = -1;
+    NoteEverythingChanged();
 }
 
 bool TVylAutoReplaceSql::RunPrepared(sqlite3_stmt *&statement, const char *sql, std::initializer_list<Param> params,
@@ -306,6 +313,86 @@ bool TVylAutoReplaceSql::LookupRows(const QString &source, std::vector<Row> &row
     return RunPrepared(m_lookup, LookupSql, {Text(AutoReplaceText::Escape(source))}, &rows);
 }
 
+// ---- what changed -------------------------------------------------------------------------
+
+namespace {
+// Enough for the words of a long stretch of typing and the editor's own edits.
+constexpr size_t ChangeLogLimit = 4096;
+}
+
+void TVylAutoReplaceSql::NoteChange(const QString &storedSource)
+{
+    ++m_generation;
+    if (m_changeLog.size() >= ChangeLogLimit) {
+        // The oldest half goes; stamps from before it get everything.
+        m_everythingAt = std::max(m_everythingAt, m_changeLog[ChangeLogLimit / 2 - 1].first);
+        m_changeLog.erase(m_changeLog.begin(), m_changeLog.begin() + ChangeLogLimit / 2);
+    }
+    m_changeLog.emplace_back(m_generation, storedSource);
+}
+
+void TVylAutoReplaceSql::NoteEverythingChanged()
+{
+    m_everythingAt = ++m_generation;
+    m_changeLog.clear();
+}
+
+void TVylAutoReplaceSql::NoteOtherWriters()
+{
+    if (!m_db)
+        return;
+    // SQLite counts the commits of other connections (another window, another program)
+    // to the file; this connection's own commits leave it as it is.
+    sqlite3_stmt *statement = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        version = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    if (version != m_dataVersion) {
+        if (m_dataVersion != -1 || version == -1) {
+            NoteEverythingChanged();
+            m_count = -1;
+        }
+        m_dataVersion = version;
+    }
+}
+
+quint64 TVylAutoReplaceSql::ChangeStamp()
+{
+    NoteOtherWriters();
+    return m_generation;
+}
+
+TVylAutoReplaceSql::TChanges TVylAutoReplaceSql::ChangesSince(quint64 stamp)
+{
+    TChanges changes;
+    NoteOtherWriters();
+    changes.stamp = m_generation;
+    if (stamp < m_everythingAt || !m_db) {
+        changes.everything = true;
+        return changes;
+    }
+    const auto first = std::upper_bound(m_changeLog.begin(), m_changeLog.end(), stamp,
+                                        [](quint64 s, const auto &change) { return s < change.first; });
+    QSet<QString> seen;
+    for (auto it = first; it != m_changeLog.end(); ++it)
+        if (!seen.contains(it->second)) {
+            seen.insert(it->second);
+            changes.sources.append(it->second);
+        }
+    return changes;
+}
+
+bool TVylAutoReplaceSql::GetStored(const QString &storedSource, TAutoReplaceInfo &entry)
+{
+    std::vector<Row> rows;
+    if (!RunPrepared(m_lookup, LookupSql, {Text(storedSource)}, &rows) || rows.size() != 1)
+        return false;
+    entry = EntryFrom(rows.front());
+    return true;
+}
+
 void TVylAutoReplaceSql::WriteFailed()
 {
     TypingSounds().DefaultBeep();
@@ -350,6 +437,7 @@ bool TVylAutoReplaceSql::VersionCheck()
     Exec("BEGIN");
     if (Exec("DROP INDEX IF EXISTS CollatedSourceIdx") && Exec(CollatedSourceIndex)) {
         Exec("COMMIT");
+        NoteEverythingChanged();
         WriteInfo(QStringLiteral("Version"), CurrentVersion);
         return true;
     }
@@ -532,6 +620,7 @@ int TVylAutoReplaceSql::AddMany(const QList<std::pair<QString, QString>> &entrie
     if (failure)
         *failure = stopped;
     m_count = -1;
+    NoteEverythingChanged();
     if (failed)
         TypingSounds().DefaultBeep();
     return added;
@@ -555,12 +644,32 @@ void TVylAutoReplaceSql::ResetCache()
 
 QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
 {
-    if (!Active())
+    if (!Active() || !m_db)
         return QString();
-    std::vector<Row> rows;
-    if (!LookupRows(source, rows) || rows.size() != 1)
+    // It runs at every word typed: the statement is kept, the key bound without a copy,
+    // and only the stored source and the replacement are read.
+    if (!m_replacementOf &&
+        sqlite3_prepare_v3(m_db, "select source, replace_with from AutoReplace where source=?", -1,
+                           SQLITE_PREPARE_PERSISTENT, &m_replacementOf, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_replacementOf);
+        m_replacementOf = nullptr;
         return QString();
-    const QString replacement = AutoReplaceText::Unescape(rows.front().value(1));
+    }
+    const QByteArray key = AutoReplaceText::Escape(source).toUtf8();
+    sqlite3_bind_text(m_replacementOf, 1, key.constData(), int(key.size()), SQLITE_STATIC);
+    QString stored;
+    QString replacement;
+    if (sqlite3_step(m_replacementOf) == SQLITE_ROW) {
+        const auto text = [this](int column) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_replacementOf, column)),
+                                     sqlite3_column_bytes(m_replacementOf, column));
+        };
+        stored = text(0);
+        replacement = AutoReplaceText::Unescape(text(1));
+    }
+    // Resetting ends the statement's read, so no lock outlives the call.
+    sqlite3_reset(m_replacementOf);
+    sqlite3_clear_bindings(m_replacementOf);
     if (!replacement.isEmpty() && countUse) {
         // The list refused the last counts: this use cannot be counted either.
         if (m_cannotWrite) {
@@ -569,7 +678,7 @@ QString TVylAutoReplaceSql::Lookup(const QString &source, bool countUse)
         }
         // Counted here and written at the next pause (Checkpoint): a word boundary touches
         // neither the disk nor the list's lock. A crash loses only those counts.
-        PendingUse &use = m_pendingUses[rows.front().value(0)];
+        PendingUse &use = m_pendingUses[stored];
         ++use.uses;
         use.lastUsed = DateNumber(Today());
     }
@@ -593,12 +702,12 @@ bool TVylAutoReplaceSql::Get(const QString &source, TAutoReplaceInfo &entry)
 
 // The ordered walk reads its rows straight into entries: it runs over the whole list when
 // the list editor opens.
-bool TVylAutoReplaceSql::WalkRows(std::vector<TAutoReplaceInfo> &entries)
+namespace {
+// The ordered walk over one connection, straight into entries.
+bool WalkConnection(sqlite3 *db, QList<TAutoReplaceInfo> &entries)
 {
-    entries.clear();
-    m_walk.clear();
     sqlite3_stmt *statement = nullptr;
-    if (!m_db || sqlite3_prepare_v2(m_db, WalkSql, -1, &statement, nullptr) != SQLITE_OK) {
+    if (!db || sqlite3_prepare_v2(db, WalkSql, -1, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return false;
     }
@@ -622,24 +731,56 @@ bool TVylAutoReplaceSql::WalkRows(std::vector<TAutoReplaceInfo> &entries)
         entry.DateAdded = number(3);
         entry.LastUsed = number(4);
         entry.UsageCount = number(5);
-        entries.push_back(std::move(entry));
+        entries.append(std::move(entry));
     }
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE;
 }
+} // namespace
 
-bool TVylAutoReplaceSql::First(TAutoReplaceInfo &entry)
+bool TVylAutoReplaceSql::WalkRows(QList<TAutoReplaceInfo> &entries)
+{
+    entries.clear();
+    m_walk.clear();
+    entries.reserve(std::max(m_count, 0));
+    return WalkConnection(m_db, entries);
+}
+
+bool TVylAutoReplaceSql::ReadFile(const QString &fileName, QList<TAutoReplaceInfo> &entries)
+{
+    entries.clear();
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr, AnsiNoCaseCollation);
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, 250);
+    const bool ok = WalkConnection(db, entries);
+    sqlite3_close(db);
+    return ok;
+}
+
+QList<TAutoReplaceInfo> TVylAutoReplaceSql::ReadAll()
 {
     const int n = EntryCount();
-    std::vector<TAutoReplaceInfo> entries;
+    QList<TAutoReplaceInfo> entries;
     WalkRows(entries);
     if (int(entries.size()) != n) {
         // An index built under another collation of that name walks in the wrong order or
         // misses rows: rebuilding it under ours mends that.
         Exec("REINDEX AnsiNoCase");
+        NoteEverythingChanged();
         WalkRows(entries);
     }
-    m_walk = std::move(entries);
+    m_cursor = -1;
+    return entries;
+}
+
+bool TVylAutoReplaceSql::First(TAutoReplaceInfo &entry)
+{
+    m_walk = ReadAll();
     if (m_walk.empty()) {
         m_cursor = -1;
         return false;
@@ -667,6 +808,7 @@ void TVylAutoReplaceSql::Add(const QString &source, const QString &replacement)
                          Number(today), Number(0), Number(0)})) {
         if (m_count >= 0)
             ++m_count;
+        NoteChange(AutoReplaceText::Escape(source));
     } else {
         WriteFailed();
     }
@@ -682,7 +824,9 @@ void TVylAutoReplaceSql::Change(const QString &source, const QString &replacemen
     else
         ok = Exec("update AutoReplace set replace_with=? where source=?",
                   {Text(AutoReplaceText::Escape(replacement)), Text(AutoReplaceText::Escape(source))});
-    if (!ok)
+    if (ok)
+        NoteChange(AutoReplaceText::Escape(source));
+    else
         WriteFailed();
 }
 
@@ -691,6 +835,7 @@ void TVylAutoReplaceSql::Delete(const QString &source)
     if (Exec("delete from AutoReplace where source=?", {Text(AutoReplaceText::Escape(source))})) {
         if (m_count >= 0)
             m_count = std::max(0, m_count - sqlite3_changes(m_db));
+        NoteChange(AutoReplaceText::Escape(source));
     } else {
         WriteFailed();
     }
@@ -702,6 +847,7 @@ void TVylAutoReplaceSql::DeleteUnused(int weeks)
     if (!Exec("delete from AutoReplace where last_used > 0 and last_used < ? and can_remove=0", {Number(cutoff)}))
         TypingSounds().DefaultBeep();
     m_count = -1;
+    NoteEverythingChanged();
 }
 
 void TVylAutoReplaceSql::DeleteNeverUsed(int weeks)
@@ -710,4 +856,5 @@ void TVylAutoReplaceSql::DeleteNeverUsed(int weeks)
     if (!Exec("delete from AutoReplace where date_added < ? and usage_count=0 and can_remove=0", {Number(cutoff)}))
         TypingSounds().DefaultBeep();
     m_count = -1;
+    NoteEverythingChanged();
 }

@@ -77,6 +77,26 @@ public:
     int AddMany(const QList<std::pair<QString, QString>> &entries, QList<int> *refused = nullptr,
                 QString *failure = nullptr);
 
+    // What changed in the list since a stamp of ChangeStamp(): the stored sources written
+    // through this store (uses counted, entries added, changed or deleted), or everything:
+    // another program or window wrote the file, a change of many rows, another file. The
+    // list editor reloads only those rows when it is activated again.
+    struct TChanges {
+        bool everything = false;
+        QStringList sources;
+        quint64 stamp = 0;
+    };
+    quint64 ChangeStamp();
+    TChanges ChangesSince(quint64 stamp);
+    // The whole list in the walk's order in one call (what First and Next give), for the
+    // list editor: no entry is copied on the way.
+    QList<TAutoReplaceInfo> ReadAll();
+    // The walk through a connection of its own, read-only, so that it can run on another
+    // thread while this store serves the window: false when the file cannot be read.
+    static bool ReadFile(const QString &fileName, QList<TAutoReplaceInfo> &entries);
+    // An entry by its source as stored (as the walk and the changes give it).
+    bool GetStored(const QString &storedSource, TAutoReplaceInfo &entry);
+
     // The value of an Info row, empty when there is none or it cannot be read.
     QString InfoValue(const QString &name);
     bool Connected() const { return m_db != nullptr; }
@@ -111,15 +131,21 @@ private:
     void ImportOldList();
     void WriteFailed();
     static TAutoReplaceInfo EntryFrom(const Row &row);
-    bool WalkRows(std::vector<TAutoReplaceInfo> &entries);
+    bool WalkRows(QList<TAutoReplaceInfo> &entries);
+    // The change log behind ChangesSince.
+    void NoteChange(const QString &storedSource);
+    void NoteEverythingChanged();
+    void NoteOtherWriters();
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_lookup = nullptr;
+    // The look-up of a word typed: only the two columns it needs.
+    sqlite3_stmt *m_replacementOf = nullptr;
     sqlite3_stmt *m_countUse = nullptr;
     QString m_importName;
     int m_count = -1;
     int m_cursor = -1;
-    std::vector<TAutoReplaceInfo> m_walk;
+    QList<TAutoReplaceInfo> m_walk;
     // Uses counted while typing, by stored source, until the next pause.
     struct PendingUse {
         qint32 uses = 0;
@@ -133,4 +159,12 @@ private:
     QString m_refusal;
     QString m_refusalTold;
     QString m_lastError;
+    // Each change made through this store gets the next number; the log keeps the last
+    // few thousand with their sources. Older stamps, and those before a change of
+    // everything, can only be answered with everything.
+    quint64 m_generation = 1;
+    quint64 m_everythingAt = 1;
+    std::vector<std::pair<quint64, QString>> m_changeLog;
+    // SQLite's count of commits by other connections, as last seen (-1: not yet read).
+    qint64 m_dataVersion = -1;
 };

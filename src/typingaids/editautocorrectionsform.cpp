@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -202,7 +203,7 @@ void TEditAutoCorrectionsForm::FormActivate()
     }
     OpeningCheck();
     if (!m_filledOnShow)
-        FillGrid();
+        RefreshGrid();
     m_filledOnShow = false;
     const QString selection = m_editorSelection ? m_editorSelection() : QString();
     if (!selection.isEmpty())
@@ -233,14 +234,120 @@ bool TEditAutoCorrectionsForm::OpeningCheck()
 
 void TEditAutoCorrectionsForm::FillGrid()
 {
+    // A read still on its way would bring an older list than this one.
+    if (m_reading) {
+        m_reading->disconnect(this);
+        m_reading->deleteLater();
+        m_reading = nullptr;
+    }
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
     if (m_store && m_store->Active()) {
+        // Taken before the walk: whatever changes after it is brought in at the next activation.
+        m_gridStamp = sql ? sql->ChangeStamp() : 0;
         m_model->Reload(m_store);
         ShowCount();
         SelectRow(0, true);
     } else {
+        m_gridStamp = 0;
         m_model->Clear();
         m_lblCount->clear();
     }
+}
+
+void TEditAutoCorrectionsForm::RefreshGrid()
+{
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
+    if (!sql || !sql->Active() || m_gridStamp == 0) {
+        FillGrid();
+        return;
+    }
+    // A read of the whole list is on its way: what changed is applied when it arrives.
+    if (m_reading)
+        return;
+    // The uses counted while typing go into the file first, so the grid shows them.
+    sql->Checkpoint();
+    const TVylAutoReplaceSql::TChanges changes = sql->ChangesSince(m_gridStamp);
+    if (changes.everything) {
+        ReloadInBackground();
+        return;
+    }
+    ApplyChanges(changes.sources);
+    m_gridStamp = changes.stamp;
+}
+
+void TEditAutoCorrectionsForm::ApplyChanges(const QStringList &sources)
+{
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
+    if (!sql || sources.isEmpty())
+        return;
+    // Rows come and go under the selection: the edits keep what the user typed.
+    const bool was = m_updating;
+    m_updating = true;
+    for (const QString &source : sources) {
+        TAutoReplaceInfo entry;
+        const bool exists = sql->GetStored(source, entry);
+        const int row = m_model->FindRow(source, false);
+        if (exists && row >= 0)
+            m_model->SetEntry(row, entry);
+        else if (exists)
+            m_model->InsertEntry(m_model->InsertionRow(source), entry);
+        else if (row >= 0)
+            m_model->RemoveEntry(row);
+    }
+    m_updating = was;
+    ShowCount();
+}
+
+void TEditAutoCorrectionsForm::ReloadInBackground()
+{
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
+    if (!sql)
+        return;
+    // Taken before the read: whatever is written through the store meanwhile (the user's
+    // own edits here) is applied again on top of what the read brings.
+    m_readingStamp = sql->ChangeStamp();
+    m_readingFile = sql->FileName();
+    m_reading = new QFutureWatcher<TRead>(this);
+    connect(m_reading, &QFutureWatcherBase::finished, this, &TEditAutoCorrectionsForm::BackgroundReloadDone);
+    const QString file = m_readingFile;
+    m_reading->setFuture(QtConcurrent::run([file] {
+        TRead read;
+        read.first = TVylAutoReplaceSql::ReadFile(file, read.second);
+        return read;
+    }));
+}
+
+void TEditAutoCorrectionsForm::BackgroundReloadDone()
+{
+    QFutureWatcher<TRead> *reading = m_reading;
+    m_reading = nullptr;
+    reading->deleteLater();
+    auto *sql = dynamic_cast<TVylAutoReplaceSql *>(m_store);
+    if (!sql || !sql->Active() || sql->FileName() != m_readingFile || m_gridStamp == 0)
+        return;
+    TRead read = reading->result();
+    if (!read.first) {
+        // The file could not be read beside the store: the store reads it itself.
+        FillGrid();
+        EditChange();
+        return;
+    }
+    const bool was = m_updating;
+    m_updating = true;
+    m_model->SetRows(std::move(read.second));
+    m_updating = was;
+    m_gridStamp = m_readingStamp;
+    const TVylAutoReplaceSql::TChanges changes = sql->ChangesSince(m_gridStamp);
+    if (changes.everything) {
+        // Written again by another program meanwhile.
+        ReloadInBackground();
+    } else {
+        ApplyChanges(changes.sources);
+        m_gridStamp = changes.stamp;
+    }
+    ShowCount();
+    // The selection follows what the edits hold, in the list as it is now.
+    EditChange();
 }
 
 void TEditAutoCorrectionsForm::ShowCount()

@@ -2,9 +2,15 @@
 // TEditAutoCorrectionsForm: the window "Edit autoreplacements list". It shows the whole
 // list in the store's order, finds an entry as its source is typed, adds, changes and
 // deletes entries, and imports or exports the list as a tab-separated file. It stays open
-// beside the main window; each time it becomes active it re-reads the list, so usage counts
-// made while typing show. A selection in the editor is offered as a new entry.
+// beside the main window; each time it becomes active it brings in what changed in the list
+// meanwhile (the rows whose uses were counted while typing, or the whole list, read on
+// another thread, when another program wrote it), so usage counts made while typing show. A selection in the editor is
+// offered as a new entry.
 #include "common/vylform.h"
+#include "typingaids/autoreplacebase.h"
+
+#include <QFutureWatcher>
+#include <QList>
 
 #include <functional>
 
@@ -57,6 +63,15 @@ private:
     void FormClose();
     bool OpeningCheck();
     void FillGrid();
+    // Brings the grid up to date with the list: only the rows that changed since it was
+    // filled, or all of it when the store cannot say which.
+    void RefreshGrid();
+    // The rows named by the store's change log since the grid's stamp.
+    void ApplyChanges(const QStringList &sources);
+    // Another program wrote the list: it is read again on another thread while the grid
+    // and the keys go on with what they hold, then swapped in with what changed meanwhile.
+    void ReloadInBackground();
+    void BackgroundReloadDone();
     void FormActivate();
     void EditChange();
     void SelectRow(int row, bool updating);
@@ -91,5 +106,12 @@ private:
     // The list was read when the window was shown: the activation that follows need not
     // read it again.
     bool m_filledOnShow = false;
+    // The list's change stamp when the grid was last brought up to date (0: never).
+    quint64 m_gridStamp = 0;
+    // The read of the whole list on another thread, and the stamp taken before it began.
+    using TRead = std::pair<bool, QList<TAutoReplaceInfo>>;
+    QFutureWatcher<TRead> *m_reading = nullptr;
+    quint64 m_readingStamp = 0;
+    QString m_readingFile;
     bool m_closed = false;
 };

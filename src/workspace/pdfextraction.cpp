@@ -386,7 +386,8 @@ void PdfExtraction::PdfPageExtracted(int page)
     const int done = m_missingOnly ? m_made : page;
     if (m_dialog) {
         m_dialog->SetPosition(done);
-        if (!m_gs || m_gs->IsRunning())
+        // A page that arrives after Cancel leaves the dialog saying so.
+        if (!m_gs || (m_gs->IsRunning() && !m_gs->CancelRequested()))
             m_dialog->SetStatus(StatusText(done));
     }
     if (page == 1 && listed)

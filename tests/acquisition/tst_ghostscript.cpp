@@ -8,14 +8,17 @@
 #include "acquisition/ghostscript.h"
 #include "acquisition/ghostscriptlibrary.h"
 #include "acquisition/pdfpagenames.h"
+#include "acquisition/pdfpagerenderer.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 namespace {
 struct Recorded {
@@ -259,6 +262,60 @@ private slots:
         QCOMPARE(gs.Result(), TGhostScript::Outcome::Cancelled);
         QCOMPARE(r.events, (QStringList{"pages 1-6", "page 1", "page 2", "done"}));
         QCOMPARE(PageFiles(dir), (QStringList{"long.pdf p. 001.jpg", "long.pdf p. 002.jpg"}));
+    }
+
+    void nextPageIsRenderedWhileAPageIsHandled_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("goes on") << false;
+        QTest::newRow("cancelled in the handler") << true;
+    }
+    void nextPageIsRenderedWhileAPageIsHandled()
+    {
+        QFETCH(bool, cancel);
+        const QString dir = TestEnv::FreshFolder();
+        const QString pdf = dir + "/three.pdf";
+        QVERIFY(PdfMaker::Make(pdf, 3));
+        TGhostScript gs;
+        gs.SetResolution(30);
+        Recorded r;
+        Record(gs, pdf, r);
+        bool renderedMeanwhile = false;
+        bool placedEarly = false;
+        connect(&gs, &TGhostScript::PageFinished, &gs, [&](int page) {
+            if (page != 1)
+                return;
+            // The handler holds the window's thread; pages 2 and 3 are rendered meanwhile,
+            // under the helper's own names, and are not put in place before it returns.
+            const QDeadlineTimer deadline(60000);
+            while (!renderedMeanwhile && !deadline.hasExpired()) {
+                int whole = 0;
+                for (const QString &name : QDir(dir).entryList({QStringLiteral(".quillora-page-*")}, QDir::Files | QDir::Hidden))
+                    whole += PdfPageRenderer::IsCompletePage(dir + "/" + name) ? 1 : 0;
+                renderedMeanwhile = whole >= 2;
+                QThread::msleep(10);
+            }
+            placedEarly = QFile::exists(PdfPageNames::PageFile(pdf, 2)) || QFile::exists(PdfPageNames::PageFile(pdf, 3));
+            if (cancel)
+                gs.Cancel();
+        });
+        QVERIFY(RunToEnd(gs, pdf));
+        QVERIFY(renderedMeanwhile);
+        QVERIFY(!placedEarly);
+        QCOMPARE(r.early, QList<int>());
+        const QStringList hidden = QDir(dir).entryList({QStringLiteral(".quillora-page-*")}, QDir::Files | QDir::Hidden);
+        QCOMPARE(hidden, QStringList());
+        if (cancel) {
+            QCOMPARE(gs.Result(), TGhostScript::Outcome::Cancelled);
+            QCOMPARE(r.events, (QStringList{"pages 1-3", "page 1", "done"}));
+            // The page rendered ahead was never reported: it is not left behind.
+            QCOMPARE(PageFiles(dir), QStringList{"three.pdf p. 001.jpg"});
+        } else {
+            QCOMPARE(gs.Result(), TGhostScript::Outcome::Succeeded);
+            QCOMPARE(r.events, (QStringList{"pages 1-3", "page 1", "page 2", "page 3", "done"}));
+            QCOMPARE(r.complete, (QList<int>{1, 2, 3}));
+            QCOMPARE(PageFiles(dir).size(), 3);
+        }
     }
 
     void cancelEndsAPageThatNeverEndsWithinASecond()

@@ -126,6 +126,7 @@ private slots:
     void twoWindowsOnOneListBothReplaceAndCount();
     void importThatCannotBeStoredSaysWhy();
     void listOnAReadOnlyMediumIsTold();
+    void changesSinceAStamp();
     void ansiNoCaseCompare_data();
     void ansiNoCaseCompare();
 };
@@ -736,3 +737,62 @@ void TestAutoReplaceSql::listOnAReadOnlyMediumIsTold()
 
 QUILLORA_TEST_MAIN(TestAutoReplaceSql)
 #include "tst_autoreplacesql.moc"
+
+// What the list editor asks on re-activation: the sources written through the store since
+// its stamp, or everything when it cannot say (another connection, many rows, a long gap).
+void TestAutoReplaceSql::changesSinceAStamp()
+{
+    const QString path = TestEnv::FreshFolder() + "/words.qad";
+    auto store = MakeStore(path);
+    for (const char *source : {"alpha", "beta", "gamma"})
+        store->Add(source, "x");
+    const quint64 start = store->ChangeStamp();
+    QCOMPARE(store->ChangesSince(start).sources, QStringList());
+    QVERIFY(!store->ChangesSince(start).everything);
+
+    // A use counted while typing is a change once it is in the file.
+    QCOMPARE(store->Lookup("beta", true), "x");
+    QCOMPARE(store->ChangesSince(start).sources, QStringList());
+    store->Checkpoint();
+    store->Add("delta", "y");
+    store->Change("alpha", "z");
+    store->Delete("gamma");
+    QCOMPARE(store->Lookup("beta", true), "x");
+    store->Checkpoint();
+    TVylAutoReplaceSql::TChanges changes = store->ChangesSince(start);
+    QVERIFY(!changes.everything);
+    QCOMPARE(changes.sources, QStringList({"beta", "delta", "alpha", "gamma"}));
+    TAutoReplaceInfo entry;
+    QVERIFY(store->GetStored("beta", entry));
+    QCOMPARE(entry.UsageCount, 2);
+    QVERIFY(!store->GetStored("gamma", entry));
+    // A later stamp sees only what came after it.
+    QVERIFY(store->ChangesSince(changes.stamp).sources.isEmpty());
+
+    // Another connection's commit: the store cannot say which rows.
+    const quint64 beforeOther = store->ChangeStamp();
+    {
+        TRawDb db(path, Collation);
+        QVERIFY(db.Exec("update AutoReplace set usage_count=9 where source='alpha'"));
+    }
+    QVERIFY(store->ChangesSince(beforeOther).everything);
+    const quint64 afterOther = store->ChangesSince(beforeOther).stamp;
+    QVERIFY(!store->ChangesSince(afterOther).everything);
+    QCOMPARE(store->EntryCount(), 3);
+
+    // Many rows at once, and more changes than the log keeps.
+    QList<std::pair<QString, QString>> many;
+    for (int i = 0; i < 5000; ++i)
+        many.append({QStringLiteral("w%1").arg(i), QStringLiteral("r")});
+    QCOMPARE(store->AddMany(many), 5000);
+    QVERIFY(store->ChangesSince(afterOther).everything);
+    const quint64 beforeMany = store->ChangeStamp();
+    QVERIFY(!store->ChangesSince(beforeMany).everything);
+    for (int i = 0; i < 5000; ++i)
+        QCOMPARE(store->Lookup(QStringLiteral("w%1").arg(i), true), "r");
+    store->Checkpoint();
+    QVERIFY(store->ChangesSince(beforeMany).everything);
+    const quint64 recent = store->ChangeStamp();
+    store->Change("beta", "b");
+    QCOMPARE(store->ChangesSince(recent).sources, QStringList("beta"));
+}

@@ -15,6 +15,7 @@
 #include "typingaids/autoreplacetsv.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -109,6 +110,9 @@ private slots:
     void importAndExportNeedAList();
     void importTheListCannotStoreSaysWhy();
     void exportEscapesControlCharacters();
+    void reactivationShowsWhatChanged_data();
+    void reactivationShowsWhatChanged();
+    void entryAddedWhileTheListIsReadAgainStays();
 };
 
 void TestEditAutoCorrections::showsTheListInOrder()
@@ -487,4 +491,123 @@ void TestEditAutoCorrections::exportEscapesControlCharacters()
     const AutoReplaceTsv::TParsed parsed = AutoReplaceTsv::Parse(bytes);
     QCOMPARE(parsed.Entries.size(), 2);
     QCOMPARE(parsed.Entries.at(1).second, odd);
+}
+
+// What changed in the list while another window was active shows when the editor is
+// active again: only those rows are read again, unless another program wrote the file.
+void TestEditAutoCorrections::reactivationShowsWhatChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("sources");
+    QTest::addColumn<QString>("counts");
+    QTest::addColumn<bool>("wholeList");
+    QTest::newRow("uses counted while typing") << "typed" << QStringList{"alpha", "beta", "gamma"} << "0 2 0" << false;
+    QTest::newRow("entry added") << "added" << QStringList{"alpha", "beta", "delta", "gamma"} << "0 0 0 0" << false;
+    QTest::newRow("entry deleted") << "deleted" << QStringList{"alpha", "gamma"} << "0 0" << false;
+    QTest::newRow("replacement changed") << "changed" << QStringList{"alpha", "beta", "gamma"} << "0 0 0" << false;
+    QTest::newRow("another program wrote the file")
+        << "other program" << QStringList{"alpha", "beta", "epsilon", "gamma"} << "7 0 0 0" << true;
+    QTest::newRow("nothing") << "nothing" << QStringList{"alpha", "beta", "gamma"} << "0 0 0" << false;
+}
+
+void TestEditAutoCorrections::reactivationShowsWhatChanged()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, sources);
+    QFETCH(QString, counts);
+    QFETCH(bool, wholeList);
+    TFixture f({"alpha", "beta", "gamma"});
+    f.Show();
+    QTest::keyClicks(f.form->edAutoText(), "gam");
+    QCOMPARE(f.form->CurrentRow(), 2);
+
+    QWidget main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    if (change == "typed") {
+        QCOMPARE(f.store->Lookup("beta", true), "beta replaced");
+        QCOMPARE(f.store->Lookup("beta", true), "beta replaced");
+    } else if (change == "added") {
+        f.store->Add("delta", "delta replaced");
+    } else if (change == "deleted") {
+        f.store->Delete("beta");
+    } else if (change == "changed") {
+        f.store->Change("beta", "beta anew");
+    } else if (change == "other program") {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(f.list.toUtf8().constData(), &db), SQLITE_OK);
+        // Another program on the list keeps its ordering index as this one does.
+        sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr,
+                                 [](void *, int lengthA, const void *a, int lengthB, const void *b) {
+                                     return AutoReplaceText::AnsiNoCaseCompare(
+                                         QByteArrayView(static_cast<const char *>(a), lengthA),
+                                         QByteArrayView(static_cast<const char *>(b), lengthB));
+                                 });
+        QCOMPARE(sqlite3_exec(db, "update AutoReplace set usage_count=7 where source='alpha'; "
+                                  "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+
+    QSignalSpy resets(f.form->Model(), &QAbstractItemModel::modelReset);
+    QApplication::setActiveWindow(f.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    // Another program's write is read on another thread; the grid takes it when it arrives.
+    if (wholeList)
+        QTRY_COMPARE(resets.size(), 1);
+    QCOMPARE(f.GridSources(), sources);
+    QStringList shown;
+    for (int r = 0; r < f.form->Model()->rowCount(); ++r)
+        shown << f.form->Model()->data(f.form->Model()->index(r, 2)).toString();
+    QCOMPARE(shown.join(' '), counts);
+    QCOMPARE(f.form->lblCount()->text(), QString::number(sources.size()));
+    QCOMPARE(resets.size(), wholeList ? 1 : 0);
+    if (change == "changed")
+        QCOMPARE(f.form->Model()->Entry(1).Replacement, "beta anew");
+    // What was typed stays and its row is still found.
+    QCOMPARE(f.form->edAutoText()->text(), "gam");
+    QCOMPARE(f.form->Model()->Entry(f.form->CurrentRow()).Source, "gamma");
+    // The next key finds its row in the list as it is now.
+    QTest::keyClick(f.form->edAutoText(), Qt::Key_End);
+    QTest::keyClicks(f.form->edAutoText(), "ma");
+    QCOMPARE(f.form->Model()->Entry(f.form->CurrentRow()).Source, "gamma");
+    QVERIFY(f.form->btnDelete()->isEnabled());
+}
+
+// While another program's write is read again in the background, the window goes on: an
+// entry added meanwhile is in the grid once the read arrives, beside the other program's.
+void TestEditAutoCorrections::entryAddedWhileTheListIsReadAgainStays()
+{
+    TFixture f({"alpha", "beta", "gamma"});
+    f.Show();
+    QWidget main;
+    main.show();
+    QApplication::setActiveWindow(&main);
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    {
+        sqlite3 *db = nullptr;
+        QCOMPARE(sqlite3_open(f.list.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr,
+                                 [](void *, int lengthA, const void *a, int lengthB, const void *b) {
+                                     return AutoReplaceText::AnsiNoCaseCompare(
+                                         QByteArrayView(static_cast<const char *>(a), lengthA),
+                                         QByteArrayView(static_cast<const char *>(b), lengthB));
+                                 });
+        QCOMPARE(sqlite3_exec(db, "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+    }
+    QSignalSpy resets(f.form->Model(), &QAbstractItemModel::modelReset);
+    QApplication::setActiveWindow(f.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.form->edAutoText()->setText("zeta");
+    f.form->edReplaceText()->setText("z");
+    QTest::keyClick(f.form->edAutoText(), Qt::Key_Return);
+    QTRY_COMPARE(resets.size(), 1);
+    QCOMPARE(f.GridSources(), QStringList({"alpha", "beta", "epsilon", "gamma", "zeta"}));
+    QCOMPARE(f.form->lblCount()->text(), "5");
+    QCOMPARE(f.form->Model()->Entry(f.form->CurrentRow()).Source, "zeta");
 }
