@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/resource.h>
+
 #include <thread>
 #include <unistd.h>
 
@@ -179,7 +181,12 @@ void InstallCrashHandler()
     // The first look-up reads the debug information (and allocates): do it now, in
     // the background, so that the handler later only reads what is there.
     if (traceState)
-        std::thread([] { backtrace_full(traceState, 0, IgnoreFrame, NoTraceError, nullptr); }).detach();
+        std::thread([] {
+            // Seconds of work on a build with full debug information: at the lowest
+            // priority, so that it never holds up the window starting beside it.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+            backtrace_full(traceState, 0, IgnoreFrame, NoTraceError, nullptr);
+        }).detach();
 
     // A stack of its own for the handler, so that a stack overflow can be reported too.
     static char alternateStack[64 * 1024];
