@@ -18,7 +18,15 @@ namespace RtfParsing {
 bool Parser::run()
 {
     m_colors.clear();
+    unsigned tokens = 0;
     while (!m_stop) {
+        // A check every few thousand tokens costs nothing measurable and answers within
+        // a few milliseconds.
+        if (m_progress && (++tokens & 0x1FFF) == 0 && !(*m_progress)(m_tokens.position(), m_tokens.size())) {
+            m_cancelled = true;
+            fail(_("Reading was cancelled."));
+            break;
+        }
         const RtfTokenizer::Token t = m_tokens.next();
         const bool justOpened = m_groupJustOpened;
         m_groupJustOpened = false;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -159,6 +160,9 @@ public:
 
     bool run();
     QString error() const { return m_error; }
+    // Asked now and then with the bytes read so far; false stops the parse.
+    void setProgress(const std::function<bool(qint64, qint64)> *progress) { m_progress = progress; }
+    bool cancelled() const { return m_cancelled; }
 
 private:
     // tokens
@@ -226,6 +230,8 @@ private:
     bool m_groupJustOpened = false;
     bool m_starred = false;
     bool m_stop = false;
+    const std::function<bool(qint64, qint64)> *m_progress = nullptr;
+    bool m_cancelled = false;
     bool m_rootClosed = false;
     bool m_inHeader = true; // blanks between the header's groups are not text
     QString m_error;

@@ -1,0 +1,54 @@
+#include "editor/documentswap.h"
+
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+
+namespace DocumentSwap {
+
+std::unique_ptr<QTextDocument> BlankLike(const QTextDocument &model)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(model.defaultFont());
+    document->setDefaultTextOption(model.defaultTextOption());
+    document->setIndentWidth(model.indentWidth());
+    document->setDocumentMargin(model.documentMargin());
+    document->setUseDesignMetrics(model.useDesignMetrics());
+    document->setDefaultStyleSheet(model.defaultStyleSheet());
+    document->setDefaultCursorMoveStyle(model.defaultCursorMoveStyle());
+    document->setMaximumBlockCount(model.maximumBlockCount());
+    document->setUndoRedoEnabled(model.isUndoRedoEnabled());
+    document->setBaseUrl(model.baseUrl());
+    document->rootFrame()->setFrameFormat(model.rootFrame()->frameFormat());
+    return document;
+}
+
+void Show(QTextEdit &editor, std::unique_ptr<QTextDocument> document)
+{
+    const QPointer<QTextDocument> old = editor.document();
+    // The editor owns what it shows; the document it was made with belongs to its
+    // text control, which deletes it in setDocument.
+    document->setParent(&editor);
+    // A document that was never laid out gets its layout here: QTextEdit starts it
+    // as a whole-document change, which Qt lays out lazily in steps.
+    editor.setDocument(document.release());
+    if (old && old->parent() == &editor)
+        delete old;
+}
+
+void Follow(QTextEdit &editor, QObject *context, const std::function<void(QTextDocument *, bool replaced)> &watch)
+{
+    auto watched = std::make_shared<QPointer<QTextDocument>>(editor.document());
+    watch(editor.document(), false);
+    // setDocument ends with textChanged; so does every edit, which costs a comparison.
+    QObject::connect(&editor, &QTextEdit::textChanged, context, [&editor, watched, watch] {
+        if (editor.document() == *watched)
+            return;
+        *watched = editor.document();
+        watch(editor.document(), true);
+    });
+}
+
+}
