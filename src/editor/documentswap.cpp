@@ -1,12 +1,23 @@
 #include "editor/documentswap.h"
 
+#include "editor/textformat.h"
+
 #include <QPointer>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
 
 namespace DocumentSwap {
+
+namespace {
+// Below Qt's unlimited page (INT_MAX / 256 pixels) by more than any line is high.
+constexpr double PageHeight = 8000000;
+// Texts this long may reach the limit (a few pixels a line at the smallest sizes).
+constexpr int TallBlocks = 20000;
+constexpr int TallCharacters = 1000000;
+}
 
 std::unique_ptr<QTextDocument> BlankLike(const QTextDocument &model)
 {
@@ -36,6 +47,19 @@ void Show(QTextEdit &editor, std::unique_ptr<QTextDocument> document)
     editor.setDocument(document.release());
     if (old && old->parent() == &editor)
         delete old;
+    LimitPageHeight(editor.document());
+}
+
+void LimitPageHeight(QTextDocument *document)
+{
+    if (!document || document->pageSize().height() > 0)
+        return;
+    if (document->blockCount() < TallBlocks && document->characterCount() < TallCharacters)
+        return;
+    for (QTextBlock b = document->firstBlock(); b.isValid(); b = b.next())
+        if (TextFormat::pageBreakBefore(b.blockFormat()))
+            return;
+    document->setPageSize(QSizeF(document->pageSize().width(), PageHeight));
 }
 
 void Follow(QTextEdit &editor, QObject *context, const std::function<void(QTextDocument *, bool replaced)> &watch)

@@ -22,6 +22,14 @@ std::unique_ptr<QTextDocument> BlankLike(const QTextDocument &model);
 // document's own signals connects to the new one then.
 void Show(QTextEdit &editor, std::unique_ptr<QTextDocument> document);
 
+// Qt 6.4 lays out a line that ends past 8,388,607 pixels (its "unlimited" page height)
+// by asking for a new page that never comes, for ever: a text of some 380,000 lines
+// hangs. A tall text without page breaks gets pages just short of that instead, whose
+// only trace is the margin between them; a page break would jump to the next such page,
+// so a text with page breaks keeps the unlimited height. QTextEdit resets the height
+// whenever it sets the text width: call this after each time.
+void LimitPageHeight(QTextDocument *document);
+
 // Calls watch(document, false) for the editor's document now and watch(document, true)
 // each time Show puts another in its place, as long as context lives. The connections
 // made to a document end with it.

@@ -1,6 +1,7 @@
 #include "editor/richedit.h"
 
 #include "editor/documentio.h"
+#include "editor/documentswap.h"
 #include "editor/fileinuse.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
@@ -219,6 +220,7 @@ void TVylRichEdit::UpdateWrapWidth()
     const int width = std::max(1, int(viewport()->width() / ZoomFactor()));
     if (lineWrapColumnOrWidth() != width)
         setLineWrapColumnOrWidth(width);
+    DocumentSwap::LimitPageHeight(document());
 }
 
 void TVylRichEdit::AdjustScrollBars()

@@ -13,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QScrollBar>
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -36,10 +37,13 @@ public:
     bool OpenImageFile(const QString &) override { return true; }
 };
 
-// An RTF text of the given number of paragraphs, a line each, every seventh in bold.
-QByteArray LongRtf(int paragraphs)
+// An RTF text of the given number of paragraphs, a line each, every seventh in bold;
+// halfPoints sets the size of the type.
+QByteArray LongRtf(int paragraphs, int halfPoints = 24, bool pageBreak = false)
 {
-    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs" + QByteArray::number(halfPoints) + "\n";
+    if (pageBreak)
+        rtf += "before the break\\par\\page\n";
     rtf.reserve(paragraphs * 64);
     for (int i = 1; i <= paragraphs; ++i) {
         rtf += "\\pard " + QByteArray::number(i);
@@ -147,6 +151,33 @@ private slots:
         QTest::keyClicks(f.editor.get(), QStringLiteral("xy"));
         QVERIFY(f.editor->document()->firstBlock().text().startsWith(QLatin1String("xy1 the")));
         QVERIFY(f.editor->document()->isModified());
+    }
+
+    // Qt's layout of a text more than 8,388,607 pixels high never ended (the window
+    // froze); here about 9 million pixels of large type are laid out to the end.
+    void tallTextIsLaidOutToItsEnd_data()
+    {
+        QTest::addColumn<bool>("pageBreak");
+        QTest::newRow("no page breaks") << false;
+        QTest::newRow("with a page break: pages unlimited") << true;
+    }
+    void tallTextIsLaidOutToItsEnd()
+    {
+        QFETCH(bool, pageBreak);
+        Fixture f(QStringLiteral("tall"));
+        const QString path = f.Write(QStringLiteral("tall.rtf"), LongRtf(50000, 96, pageBreak));
+        QVERIFY(f.docs->OpenText(path, false, false, false));
+        QTextDocument *document = f.editor->document();
+        QCOMPARE(document->pageSize().height() > 0, !pageBreak);
+        if (pageBreak)
+            QSKIP("A tall text with page breaks keeps Qt's unlimited page, whose layout stops past 8,388,607 pixels");
+        // Laid out in steps between events, as in the window: the scroll bar follows.
+        QTRY_VERIFY_WITH_TIMEOUT(f.editor->verticalScrollBar()->maximum() > 8388607, 300000);
+        QVERIFY(document->documentLayout()->blockBoundingRect(document->lastBlock()).bottom() > 8388607);
+        // The caret at the end and a key typed there.
+        f.editor->moveCursor(QTextCursor::End);
+        QTest::keyClicks(f.editor.get(), QStringLiteral("!"));
+        QVERIFY(document->lastBlock().text().endsWith(QLatin1String("that day!")));
     }
 
     // Each way of stopping the reading leaves the text, its name and its state as they were.
