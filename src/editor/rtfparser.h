@@ -202,6 +202,7 @@ private:
     void insertPicture();
 
     QTextCharFormat charFormat(const CharState &c) const;
+    QTextCharFormat makeCharFormat(const CharState &c) const;
     QTextBlockFormat blockFormat(const ParaState &p) const;
     CodePageDecoder &decoder(int codePage);
     int activeCodePage() const;
@@ -240,6 +241,10 @@ private:
     int m_defaultFont = -1;
     std::map<int, std::unique_ptr<CodePageDecoder>> m_decoders;
     QHash<int, FontInfo> m_fonts;
+    // The formats made for the character states met so far (a text uses a handful):
+    // one shared format per state also spares the document hashing a new one each time.
+    // Cleared when the font or colour table changes.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
     std::vector<std::optional<QColor>> m_colors;
     QHash<int, int> m_styleHeadings; // style number -> heading level
     QHash<int, QString> m_styleNames; // style number -> name, other paragraph styles
