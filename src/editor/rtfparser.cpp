@@ -571,7 +571,9 @@ void Parser::beginContent()
 void Parser::insertBlock()
 {
     if (!m_fragment) {
-        m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        // With the mark format of the text so far: the paragraph's end sets it anyway,
+        // and mostly finds nothing then to change.
+        m_cursor.insertBlock(QTextBlockFormat(), charFormat(m_cur.ch));
         return;
     }
     m_cursor.insertBlock(m_hostBlockFormat, m_hostCharFormat);
