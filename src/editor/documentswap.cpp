@@ -42,6 +42,8 @@ void Show(QTextEdit &editor, std::unique_ptr<QTextDocument> document)
     // The editor owns what it shows; the document it was made with belongs to its
     // text control, which deletes it in setDocument.
     document->setParent(&editor);
+    // Marks of the old text (spelling, found words) would point nowhere.
+    editor.setExtraSelections({});
     // A document that was never laid out gets its layout here: QTextEdit starts it
     // as a whole-document change, which Qt lays out lazily in steps.
     editor.setDocument(document.release());
