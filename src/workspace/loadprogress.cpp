@@ -10,11 +10,30 @@
 #include <QKeyEvent>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 int delayMs = 1000;
 // The window answers at least this often while a text is read.
 constexpr qint64 EventsEveryMs = 40;
+}
+
+namespace {
+// The control with the keyboard in the window of target (a widget or the window's
+// QWindow), also while that window is not the active one.
+QObject *FocusOfWindow(QObject *target)
+{
+    QWidget *window = nullptr;
+    if (auto *widget = qobject_cast<QWidget *>(target))
+        window = widget->window();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (!window && w->windowHandle() && w->windowHandle() == target)
+            window = w;
+    if (!window)
+        return target;
+    return window->focusWidget() ? window->focusWidget() : window;
+}
 }
 
 void TLoadProgress::SetDelay(int ms)
@@ -37,13 +56,32 @@ TLoadProgress::~TLoadProgress()
 {
     qApp->removeEventFilter(this);
     delete m_dialog;
-    // Posted, so they arrive after the caller has put the text and the caret in place.
-    for (const KeptKey &k : m_keys) {
-        if (!k.Target)
-            continue;
-        QCoreApplication::postEvent(k.Target, new QKeyEvent(k.Type, k.Key, k.Modifiers, k.ScanCode, k.VirtualKey,
-                                                           k.NativeModifiers, k.Text, k.AutoRepeat));
-    }
+    if (m_keys.empty())
+        return;
+    // Queued, so they arrive after the caller has put the text, the caret and the focus
+    // in place; each goes to the control that has the keyboard then. Early in the start
+    // no control may have it yet: the keys wait for one, a second at most.
+    Deliver(std::make_shared<std::vector<KeptKey>>(std::move(m_keys)), 20);
+}
+
+void TLoadProgress::Deliver(std::shared_ptr<std::vector<KeptKey>> keys, int tries)
+{
+    QTimer::singleShot(tries == 20 ? 0 : 50, qApp, [keys, tries] {
+        if (!QApplication::focusWidget() && tries > 0) {
+            Deliver(keys, tries - 1);
+            return;
+        }
+        for (const KeptKey &k : *keys) {
+            QObject *to = QApplication::focusWidget();
+            if (!to)
+                to = FocusOfWindow(k.Target);
+            if (!to)
+                continue;
+            QKeyEvent event(k.Type, k.Key, k.Modifiers, k.ScanCode, k.VirtualKey, k.NativeModifiers, k.Text,
+                            k.AutoRepeat);
+            QCoreApplication::sendEvent(to, &event);
+        }
+    });
 }
 
 bool TLoadProgress::Step(qint64 done, qint64 total)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 class QProgressDialog;
@@ -45,6 +46,7 @@ private:
         bool AutoRepeat;
         quint32 ScanCode, VirtualKey, NativeModifiers;
     };
+    static void Deliver(std::shared_ptr<std::vector<KeptKey>> keys, int tries);
     bool InProgressWindow(QObject *object) const;
     void ShowWindow(qint64 done, qint64 total);
 
