@@ -128,9 +128,14 @@ void TLoadProgress::ShowWindow(qint64 done, qint64 total)
 
 bool TLoadProgress::InProgressWindow(QObject *object) const
 {
+    if (!m_dialog)
+        return false;
+    // Keys come to the window's QWindow first, which is no child of the dialog.
+    if (m_dialog->windowHandle() && object == m_dialog->windowHandle())
+        return true;
     for (QObject *o = object; o; o = o->parent())
         if (o == m_dialog)
-            return m_dialog != nullptr;
+            return true;
     return false;
 }
 
@@ -151,7 +156,9 @@ bool TLoadProgress::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Taken here, the key goes no further up the parent chain: it is kept once.
-        QObject *target = InProgressWindow(watched) ? m_focusBefore.data() : watched;
+        QObject *target = watched;
+        if (InProgressWindow(watched))
+            target = m_focusBefore ? m_focusBefore.data() : static_cast<QObject *>(m_window.data());
         if (target)
             m_keys.push_back({target, event->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
                               key->nativeScanCode(), key->nativeVirtualKey(), key->nativeModifiers()});
