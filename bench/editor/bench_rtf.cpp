@@ -1,14 +1,26 @@
 // Loading and saving a 2 MB RTF transcription (about 400 pages of mixed formatting), and,
 // once per run, LibreOffice's headless import of the same file for comparison; and the
 // copy of the document that a recovery copy takes on the user-interface thread.
+// Once per run, too, the whole-process conversion to plain text by quillora-convert and by
+// LibreOffice, in turns on the same file.
+// Opening very long texts (300,000, 400,000 and 1,000,000 paragraphs) in the editor, as
+// the window does, beside quillora-convert reading the same file in the same run.
 //   build/bench/bench_rtf            (set QUILLORA_NO_LIBREOFFICE=1 to leave LibreOffice out)
+//   build/bench/bench_rtf --benchmark_filter=OpenLongText   (the long texts alone)
+#include "editor/documentswap.h"
+#include "editor/richedit.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
 #include "editor/textformat.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextBlock>
+
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -21,6 +33,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -159,7 +172,138 @@ void timeLibreOffice()
     std::fflush(stdout);
 }
 
+
+QString ConvertProgram()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../quillora-convert"));
 }
+
+double ProcessSeconds(const QString &program, const QStringList &args)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(600000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    return timer.elapsed() / 1000.0;
+}
+
+// The whole process, start-up included, of converting the transcription to plain text:
+// quillora-convert and LibreOffice in turns, three times, the best of each compared.
+void timeWholeConversion()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("transcription.rtf"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(transcription());
+    f.close();
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const bool withOffice = !qEnvironmentVariableIsSet("QUILLORA_NO_LIBREOFFICE") && !office.isEmpty();
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+    const QStringList officeArgs{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                 QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                                 QStringLiteral("--outdir"), dir.filePath(QStringLiteral("office")), file};
+    if (withOffice)
+        ProcessSeconds(office, officeArgs); // creates the profile
+    double ours = 1e9, theirs = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const double q = ProcessSeconds(ConvertProgram(), {file, dir.filePath(QStringLiteral("ours.txt"))});
+        if (q >= 0)
+            ours = std::min(ours, q);
+        if (withOffice) {
+            const double l = ProcessSeconds(office, officeArgs);
+            if (l >= 0)
+                theirs = std::min(theirs, l);
+        }
+    }
+    if (ours >= 1e9) {
+        std::printf("quillora-convert: not measured (not built beside the benchmarks?)\n");
+        return;
+    }
+    if (!withOffice || theirs >= 1e9)
+        std::printf("Whole-process conversion to text: quillora-convert %.0f ms; LibreOffice not measured\n", ours * 1000);
+    else
+        std::printf("Whole-process conversion to text, best of 3 in turns: quillora-convert %.0f ms, LibreOffice %.0f ms "
+                    "(%.0fx faster)\n",
+                    ours * 1000, theirs * 1000, theirs / ours);
+    std::fflush(stdout);
+}
+
+// A transcription of the given number of paragraphs, a line each, some words bold or italic.
+QByteArray longText(int paragraphs)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\n";
+    rtf.reserve(qsizetype(paragraphs) * 70);
+    for (int i = 1; i <= paragraphs; ++i) {
+        rtf += "\\pard ";
+        rtf += QByteArray::number(i);
+        switch (i % 7) {
+        case 0:
+            rtf += " {\\b the parish register} records that on this day\\par\n";
+            break;
+        case 3:
+            rtf += " the parish {\\i register} records that on this day\\par\n";
+            break;
+        default:
+            rtf += " the parish register records that on this day was\\par\n";
+            break;
+        }
+    }
+    rtf += "}";
+    return rtf;
+}
+
+}
+
+// Opening a long text as the window does: read into a document of its own, then shown in
+// the editor with its first screen laid out and painted. Beside it, in the same run,
+// quillora-convert reading the same file (to plain text, the whole process).
+static void BM_OpenLongText(benchmark::State &state)
+{
+    const int paragraphs = int(state.range(0));
+    const QByteArray rtf = longText(paragraphs);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("long.rtf"));
+    QFile f(file);
+    f.open(QIODevice::WriteOnly);
+    f.write(rtf);
+    f.close();
+    const double convert = ProcessSeconds(ConvertProgram(), {file, dir.filePath(QStringLiteral("long.txt"))});
+
+    TVylRichEdit editor;
+    editor.resize(900, 500);
+    editor.show();
+    QCoreApplication::processEvents();
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        std::unique_ptr<QTextDocument> document = DocumentSwap::BlankLike(*editor.document());
+        document->setUndoRedoEnabled(false);
+        RtfReader reader;
+        if (!reader.read(rtf, document.get()))
+            state.SkipWithError("read failed");
+        document->setUndoRedoEnabled(true);
+        DocumentSwap::Show(editor, std::move(document));
+        // The first screen laid out and painted.
+        editor.viewport()->repaint();
+        total += timer.elapsed() / 1000.0;
+        state.PauseTiming();
+        // The rest of the layout goes on in steps between events; the next round starts afresh.
+        DocumentSwap::Show(editor, DocumentSwap::BlankLike(*editor.document()));
+        state.ResumeTiming();
+    }
+    const double open = total / double(state.iterations());
+    state.counters["paragraphs"] = paragraphs;
+    state.counters["ms_per_100k"] = open * 1000 * 100000.0 / paragraphs;
+    state.counters["convert_ms"] = convert * 1000;
+    state.counters["open_to_convert"] = convert > 0 ? open / convert : -1;
+    state.SetBytesProcessed(state.iterations() * rtf.size());
+}
+BENCHMARK(BM_OpenLongText)->Arg(300000)->Arg(400000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 static void BM_LoadRtf(benchmark::State &state)
 {
@@ -217,10 +361,13 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::printf("Transcription: %lld bytes of RTF\n", static_cast<long long>(transcription().size()));
-    timeLibreOffice();
+    if (!qEnvironmentVariableIsSet("QUILLORA_NO_CONVERSION")) {
+        timeLibreOffice();
+        timeWholeConversion();
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 #include "editor/richedit.h"
 
 #include "editor/documentio.h"
+#include "editor/documentswap.h"
 #include "editor/fileinuse.h"
 #include "editor/rtfreader.h"
 #include "editor/rtfwriter.h"
@@ -76,6 +77,10 @@ void InstallFontSubstitutes()
 }
 
 } // namespace
+
+// Past this many characters a document is laid out in steps, and nothing here asks
+// for its whole size.
+constexpr int LongTextCharacters = 200000;
 
 TVylRichEdit::TVylRichEdit(QWidget *parent) : QTextEdit(parent)
 {
@@ -215,6 +220,7 @@ void TVylRichEdit::UpdateWrapWidth()
     const int width = std::max(1, int(viewport()->width() / ZoomFactor()));
     if (lineWrapColumnOrWidth() != width)
         setLineWrapColumnOrWidth(width);
+    DocumentSwap::LimitPageHeight(document());
 }
 
 void TVylRichEdit::AdjustScrollBars()
@@ -246,9 +252,11 @@ void TVylRichEdit::VerticalRangeChanged()
 void TVylRichEdit::FixVerticalRange()
 {
     QScrollBar *bar = verticalScrollBar();
-    // A short document gives 0; its height is then cheap to get.
-    const double height = m_baseMaximum > 0 ? m_baseMaximum + m_baseViewportHeight
-                                            : document()->documentLayout()->documentSize().height();
+    // A short document gives 0; its height is then cheap to get. A long one gives 0 too
+    // while Qt lays it out in steps: its height would lay it out to the end at once.
+    const bool shortText = document()->characterCount() < LongTextCharacters;
+    const double height = m_baseMaximum > 0 || !shortText ? m_baseMaximum + m_baseViewportHeight
+                                                          : document()->documentLayout()->documentSize().height();
     const int maximum = std::max(0, int(std::ceil(height * ZoomFactor())) - viewport()->height());
     if (maximum == bar->maximum())
         return;

@@ -19,7 +19,15 @@ namespace RtfParsing {
 bool Parser::run()
 {
     m_colors.clear();
+    unsigned tokens = 0;
     while (!m_stop) {
+        // A check every few thousand tokens costs nothing measurable and answers within
+        // a few milliseconds.
+        if (m_progress && (++tokens & 0x1FFF) == 0 && !(*m_progress)(m_tokens.position(), m_tokens.size())) {
+            m_cancelled = true;
+            fail(_("Reading was cancelled."));
+            break;
+        }
         const RtfTokenizer::Token t = m_tokens.next();
         const bool justOpened = m_groupJustOpened;
         m_groupJustOpened = false;
@@ -376,6 +384,7 @@ void Parser::handleText(QByteArrayView text)
         for (char c : text) {
             if (c != ';')
                 continue;
+            m_formatCache.clear();
             if (m_red < 0 && m_green < 0 && m_blue < 0)
                 m_colors.push_back(std::nullopt);
             else
@@ -575,7 +584,9 @@ void Parser::beginContent()
 void Parser::insertBlock()
 {
     if (!m_fragment) {
-        m_cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+        // With the mark format of the text so far: the paragraph's end sets it anyway,
+        // and mostly finds nothing then to change.
+        m_cursor.insertBlock(QTextBlockFormat(), charFormat(m_cur.ch));
         return;
     }
     m_cursor.insertBlock(m_hostBlockFormat, m_hostCharFormat);
@@ -605,6 +616,18 @@ void Parser::breakIfContent()
 }
 
 QTextCharFormat Parser::charFormat(const CharState &c) const
+{
+    for (const auto &entry : m_formatCache) {
+        if (entry.first == c)
+            return entry.second;
+    }
+    if (m_formatCache.size() >= 64)
+        m_formatCache.clear();
+    m_formatCache.emplace_back(c, makeCharFormat(c));
+    return m_formatCache.back().second;
+}
+
+QTextCharFormat Parser::makeCharFormat(const CharState &c) const
 {
     QTextCharFormat f;
     const auto font = m_fonts.constFind(c.font);
@@ -861,8 +884,13 @@ void Parser::applyParagraphFormat()
     }
     if (kind > 0 && want)
         format.setObjectIndex(want->objectIndex());
-    m_cursor.setBlockFormat(format);
-    m_cursor.setBlockCharFormat(charFormat(m_cur.ch));
+    // Most paragraphs repeat the one before; a change that changes nothing still
+    // costs the document a split and an edit record.
+    if (!(m_cursor.blockFormat() == format))
+        m_cursor.setBlockFormat(format);
+    const QTextCharFormat markFormat = charFormat(m_cur.ch);
+    if (!(m_cursor.blockCharFormat() == markFormat))
+        m_cursor.setBlockCharFormat(markFormat);
     if (kind > 0 && !want) {
         want = m_cursor.createList(newFormat);
         if (key >= 0)
@@ -962,6 +990,7 @@ void Parser::commitFontEntry()
     if (m_fontNumber >= 0) {
         m_fontEntry.name = m_fontName.trimmed();
         m_fonts.insert(m_fontNumber, m_fontEntry);
+        m_formatCache.clear();
     }
     m_fontNumber = -1;
     m_fontEntry = FontInfo();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -161,6 +162,9 @@ public:
 
     bool run();
     QString error() const { return m_error; }
+    // Asked now and then with the bytes read so far; false stops the parse.
+    void setProgress(const std::function<bool(qint64, qint64)> *progress) { m_progress = progress; }
+    bool cancelled() const { return m_cancelled; }
 
 private:
     // tokens
@@ -200,6 +204,7 @@ private:
     void insertPicture();
 
     QTextCharFormat charFormat(const CharState &c) const;
+    QTextCharFormat makeCharFormat(const CharState &c) const;
     QTextBlockFormat blockFormat(const ParaState &p) const;
     CodePageDecoder &decoder(int codePage);
     int activeCodePage() const;
@@ -228,6 +233,8 @@ private:
     bool m_groupJustOpened = false;
     bool m_starred = false;
     bool m_stop = false;
+    const std::function<bool(qint64, qint64)> *m_progress = nullptr;
+    bool m_cancelled = false;
     bool m_rootClosed = false;
     bool m_inHeader = true; // blanks between the header's groups are not text
     QString m_error;
@@ -236,6 +243,10 @@ private:
     int m_defaultFont = -1;
     std::map<int, std::unique_ptr<CodePageDecoder>> m_decoders;
     QHash<int, FontInfo> m_fonts;
+    // The formats made for the character states met so far (a text uses a handful):
+    // one shared format per state also spares the document hashing a new one each time.
+    // Cleared when the font or colour table changes.
+    mutable std::vector<std::pair<CharState, QTextCharFormat>> m_formatCache;
     std::vector<std::optional<QColor>> m_colors;
     QHash<int, int> m_styleHeadings; // style number -> heading level
     QHash<int, QString> m_styleNames; // style number -> name, other paragraph styles

@@ -38,6 +38,7 @@ bool RtfReader::read(QIODevice *device, QTextDocument *document)
 bool RtfReader::read(const QByteArray &rtf, QTextDocument *document)
 {
     m_error.clear();
+    m_cancelled = false;
     if (!looksLikeRtf(rtf)) {
         m_error = _("The file is not an RTF document.");
         return false;
@@ -48,9 +49,12 @@ bool RtfReader::read(const QByteArray &rtf, QTextDocument *document)
     QTextCursor cursor(document);
     cursor.beginEditBlock();
     Parser parser(rtf.mid(rtf.indexOf('{')), cursor, false);
+    if (m_progress)
+        parser.setProgress(&m_progress);
     const bool ok = parser.run();
     cursor.endEditBlock();
     document->setUndoRedoEnabled(undo);
+    m_cancelled = parser.cancelled();
     if (!ok)
         m_error = parser.error();
     return ok;

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class QTextCursor;
 class QTextDocument;
@@ -22,6 +24,12 @@ public:
 
     QString errorString() const { return m_error; }
 
+    // Called now and then during read() with the bytes read and the total; when it
+    // returns false, reading stops and wasCancelled() is true.
+    using Progress = std::function<bool(qint64 done, qint64 total)>;
+    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    bool wasCancelled() const { return m_cancelled; }
+
     // Whether data starts like an RTF document ("{\rtf", after blanks or a BOM).
     static bool looksLikeRtf(const QByteArray &data);
 
@@ -30,4 +38,6 @@ public:
 
 private:
     QString m_error;
+    Progress m_progress;
+    bool m_cancelled = false;
 };

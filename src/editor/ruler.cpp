@@ -1,3 +1,4 @@
+#include "editor/documentswap.h"
 #include "editor/ruler.h"
 
 #include "editor/richedit.h"
@@ -102,7 +103,11 @@ void TVylRichEditRuler::SetRichEdit(TVylRichEdit *editor)
     connect(editor, &QTextEdit::cursorPositionChanged, this, refresh);
     connect(editor, &QTextEdit::selectionChanged, this, refresh);
     // Paragraph formats changed by a command, the undo stack or a new text.
-    connect(editor->document(), &QTextDocument::contentsChanged, this, refresh);
+    DocumentSwap::Follow(*editor, this, [this, refresh](QTextDocument *document, bool replaced) {
+        connect(document, &QTextDocument::contentsChanged, this, refresh);
+        if (replaced)
+            refresh();
+    });
     connect(editor, &TVylRichEdit::ZoomChanged, this, qOverload<>(&QWidget::update));
     connect(editor->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
     // A new width of the text area moves the right edge.

@@ -175,7 +175,9 @@ void PaintPageBreaks(QPainter &painter, QTextDocument *document, const QList<QTe
     // A thin dotted line across the page, halfway into the space above the paragraph.
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     const double margin = document->documentMargin();
-    const double right = document->size().width() - margin;
+    // The page's width, not the document's size: that would lay out a long text to its end.
+    const double width = document->textWidth() > 0 ? document->textWidth() : document->size().width();
+    const double right = width - margin;
     for (const QTextBlock &b : blocks) {
         if (!b.previous().isValid() || !pageBreakBefore(b.blockFormat()))
             continue;

@@ -1,5 +1,6 @@
 #include "workspace/editcommands.h"
 
+#include "editor/documentswap.h"
 #include "editor/richedit.h"
 #include "common/actionmanager.h"
 #include "workspace/findreplace.h"
@@ -40,7 +41,11 @@ TEditCommands::TEditCommands(TVylRichEdit *editor, TActionManager &actions, QWid
     connect(a.Create("FindNextActn", "Find ne&xt", nullptr, Qt::Key_F3), &QAction::triggered, m_findReplace,
             &TFindReplace::FindNextActnExecute);
 
-    connect(editor->document(), &QTextDocument::redoAvailable, this, &TEditCommands::UpdateRedoCommand);
+    DocumentSwap::Follow(*editor, this, [this](QTextDocument *document, bool replaced) {
+        connect(document, &QTextDocument::redoAvailable, this, &TEditCommands::UpdateRedoCommand);
+        if (replaced)
+            UpdateRedoCommand();
+    });
     connect(editor, &QTextEdit::copyAvailable, this, &TEditCommands::UpdateCopyCommand);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &TEditCommands::UpdatePasteCommands);
     connect(qApp, &QApplication::focusChanged, this, &TEditCommands::UpdateCopyCommand);

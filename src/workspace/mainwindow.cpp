@@ -3,6 +3,7 @@
 #include "common/accessibleroles.h"
 #include "common/leftoverfiles.h"
 
+#include "editor/documentswap.h"
 #include "editor/richedit.h"
 #include "imageview/highlightercommands.h"
 #include "imageview/imagefollower.h"
@@ -246,6 +247,10 @@ void TMainForm::CreateControllers()
     m_actions = new TActionManager(this);
     m_texts = new TextDocuments(m_editor, *m_settings, *m_recentFiles, *this, this, this);
     m_recovery = new RecoveryKeeper(m_editor->document(), *m_texts, this, this);
+    DocumentSwap::Follow(*m_editor, m_recovery, [this](QTextDocument *document, bool replaced) {
+        if (replaced)
+            m_recovery->SetDocument(document);
+    });
     // Told once, without taking the keyboard: the typing goes on meanwhile.
     connect(m_recovery, &RecoveryKeeper::CopyFailed, this, [this](const QString &reason) {
         statusBar()->showMessage(_("The recovery copy of the text cannot be written: %1").arg(reason));

@@ -4,6 +4,7 @@
 #include "common/messagebox.h"
 #include "common/textmark.h"
 #include "common/translator.h"
+#include "editor/documentswap.h"
 #include "editor/richedit.h"
 #include "imageview/imageprefetch.h"
 #include "imageview/imgview.h"
@@ -158,7 +159,11 @@ TRecognitionCommands::TRecognitionCommands(TVylRichEdit &editor, TVylImgView &vi
     m_overlay->hide();
     m_editor.installEventFilter(this);
     connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TRecognitionCommands::ScheduleUpdate);
-    connect(m_editor.document(), &QTextDocument::contentsChanged, this, &TRecognitionCommands::ScheduleUpdate);
+    DocumentSwap::Follow(m_editor, this, [this](QTextDocument *document, bool replaced) {
+        connect(document, &QTextDocument::contentsChanged, this, &TRecognitionCommands::ScheduleUpdate);
+        if (replaced)
+            ScheduleUpdate();
+    });
     connect(m_editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &TRecognitionCommands::ScheduleUpdate);
     connect(&m_lines, &TTextLineFollower::BandPlaced, this, &TRecognitionCommands::ScheduleUpdate);
     connect(&m_lines, &TTextLineFollower::LinesReady, this, &TRecognitionCommands::ScheduleUpdate);

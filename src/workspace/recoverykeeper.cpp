@@ -49,6 +49,22 @@ RecoveryKeeper::RecoveryKeeper(QTextDocument *document, TextDocuments &texts, QW
     m_deadline.setInterval(DeadlineMs);
     connect(&m_pause, &QTimer::timeout, this, &RecoveryKeeper::WriteInBackground);
     connect(&m_deadline, &QTimer::timeout, this, &RecoveryKeeper::WriteInBackground);
+    Watch();
+    connect(&m_texts, &TextDocuments::CurrentFileChanged, this, &RecoveryKeeper::CurrentFileChanged);
+}
+
+void RecoveryKeeper::SetDocument(QTextDocument *document)
+{
+    if (m_document)
+        m_document->disconnect(this);
+    ForgetCurrent();
+    ForgetBasis();
+    m_document = document;
+    Watch();
+}
+
+void RecoveryKeeper::Watch()
+{
     connect(m_document, &QTextDocument::contentsChanged, this, &RecoveryKeeper::Changed);
     // Saved, or replaced by another text: the copy has done its work.
     connect(m_document, &QTextDocument::modificationChanged, this, [this](bool modified) {
@@ -57,7 +73,6 @@ RecoveryKeeper::RecoveryKeeper(QTextDocument *document, TextDocuments &texts, QW
             ForgetBasis();
         }
     });
-    connect(&m_texts, &TextDocuments::CurrentFileChanged, this, &RecoveryKeeper::CurrentFileChanged);
 }
 
 RecoveryKeeper::~RecoveryKeeper()

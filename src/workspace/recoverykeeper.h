@@ -13,6 +13,7 @@
 #include "editor/recoveryfile.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
@@ -31,6 +32,10 @@ public:
 
     RecoveryKeeper(QTextDocument *document, TextDocuments &texts, QWidget *dialogParent, QObject *parent = nullptr);
     ~RecoveryKeeper() override;
+
+    // Another text took the document's place (a text was opened): the copies follow
+    // that one, and the copy of the one before has done its work.
+    void SetDocument(QTextDocument *document);
 
     // The recovery file of the text now in the editor.
     QString CurrentFile() const;
@@ -55,6 +60,7 @@ signals:
     void CopyFailed(const QString &reason);
 
 private:
+    void Watch();
     void Changed();
     void WriteInBackground();
     void Remove(const QString &file);
@@ -66,7 +72,7 @@ private:
     DocumentVersion BasisFor(const QString &documentPath);
     void ForgetBasis();
 
-    QTextDocument *m_document;
+    QPointer<QTextDocument> m_document;
     TextDocuments &m_texts;
     QWidget *m_dialogParent;
     QTimer m_pause;

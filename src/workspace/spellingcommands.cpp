@@ -3,6 +3,7 @@
 #include "common/actionmanager.h"
 #include "common/messagebox.h"
 #include "common/translator.h"
+#include "editor/documentswap.h"
 #include "editor/richedit.h"
 #include "editor/textdecorations.h"
 #include "settings/settingsmanager.h"
@@ -107,7 +108,12 @@ TSpellingCommands::TSpellingCommands(TVylRichEdit &editor, TSettingsManager &set
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &TSpellingCommands::Work);
 
-    connect(m_editor.document(), &QTextDocument::contentsChange, this, &TSpellingCommands::ContentsChange);
+    // A text opened comes in a document of its own: checked from its start.
+    DocumentSwap::Follow(m_editor, this, [this](QTextDocument *document, bool replaced) {
+        connect(document, &QTextDocument::contentsChange, this, &TSpellingCommands::ContentsChange);
+        if (replaced && m_on)
+            Restart();
+    });
     connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TSpellingCommands::CursorMoved);
     m_editor.SetDecorationPainter([this](QPainter &painter, const QList<QTextBlock> &blocks) { Paint(painter, blocks); });
     UpdateCommands();

@@ -1,6 +1,7 @@
 #include "workspace/textdocuments.h"
 
 #include "editor/documentio.h"
+#include "editor/documentswap.h"
 #include "editor/fileinuse.h"
 #include "editor/plaintextcodec.h"
 #include "editor/richedit.h"
@@ -14,6 +15,7 @@
 #include "settings/settingsmanager.h"
 #include "common/fileutil.h"
 #include "common/messagebox.h"
+#include "workspace/loadprogress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <QStandardPaths>
 #include <QIcon>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -116,11 +119,12 @@ QString HtmlText(const QByteArray &bytes)
 }
 
 bool Parse(const QByteArray &bytes, DocumentIO::Format format, const QString &fileName, QTextDocument *document,
-           QString *error)
+           QString *error, const RtfReader::Progress &progress = {})
 {
     switch (format) {
     case DocumentIO::Format::Rtf: {
         RtfReader reader;
+        reader.setProgress(progress);
         if (reader.read(bytes, document))
             return true;
         *error = reader.errorString();
@@ -354,6 +358,11 @@ void TextDocuments::SetDefaultFont(const QFont &font)
 TextDocuments::LoadResult TextDocuments::LoadIntoEditor(const QString &path, QString *error, bool *rtfFile)
 {
     *rtfFile = false;
+    // The window answers while a long text is read; a second text waits for nothing.
+    if (m_loading)
+        return LoadResult::Cancelled;
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
@@ -399,19 +408,23 @@ TextDocuments::LoadResult TextDocuments::LoadIntoEditor(const QString &path, QSt
         return LoadResult::Failed;
     }
 
-    // Read into a scratch document first, so that a file that cannot be read
-    // at all leaves the text in the editor as it was.
-    QTextDocument scratch;
-    const bool ok = Parse(bytes, format, path, &scratch, error);
-    if (!ok && scratch.isEmpty())
-        return LoadResult::Failed;
-
-    QTextDocument *document = m_editor->document();
+    // Read into a document of its own, away from the window: a file that cannot be
+    // read at all, or a reading the user cancels, leaves the text in the editor as it
+    // was; and the new text is laid out once, shown from its first page on.
+    std::unique_ptr<QTextDocument> document = DocumentSwap::BlankLike(*m_editor->document());
     document->setUndoRedoEnabled(false);
-    m_editor->clear();
-    QString again;
-    Parse(bytes, format, path, document, &again);
-    document->setUndoRedoEnabled(true);
+    bool ok = false;
+    {
+        TLoadProgress progress(m_dialogParent, path);
+        ok = Parse(bytes, format, path, document.get(), error,
+                   [&progress](qint64 done, qint64 total) { return progress.Step(done, total); });
+        if (progress.Cancelled())
+            return LoadResult::Cancelled;
+        if (!ok && document->isEmpty())
+            return LoadResult::Failed;
+        document->setUndoRedoEnabled(true);
+        DocumentSwap::Show(*m_editor, std::move(document));
+    }
     return ok ? LoadResult::Loaded : LoadResult::Partial;
 }
 
@@ -437,6 +450,9 @@ bool TextDocuments::OpenText(const QString &path, bool restoreCaret, bool quietW
         QString error;
         bool rtfFile = false;
         const LoadResult result = LoadIntoEditor(path, &error, &rtfFile);
+        // Cancelled by the user (or the program is ending): the text stays as it was.
+        if (result == LoadResult::Cancelled)
+            return false;
         if (result != LoadResult::Loaded)
             ShowMessage(FormatS(_("Cannot load textfile %s.\n%s"), {NativePath(path), error}),
                         _("Error loading textfile"), QMessageBox::Ok, QMessageBox::Warning, m_dialogParent);

@@ -130,7 +130,7 @@ signals:
     void CurrentFileChanged(const QString &path);
 
 private:
-    enum class LoadResult { Loaded, Partial, Failed };
+    enum class LoadResult { Loaded, Partial, Failed, Cancelled };
 
     void CreateActions();
     void SetCurrent(const QString &path, bool isNew);
@@ -156,6 +156,8 @@ private:
     bool m_unwritable = false;
     // The text is open in another window of the program, and the user chose read-only here.
     bool m_openElsewhere = false;
+    // A text is being read (the window answers meanwhile): no second one starts.
+    bool m_loading = false;
     // Tells other windows of the program that the current text is open here.
     std::unique_ptr<TextLock> m_lock;
     QString m_lastDialogFolder;
