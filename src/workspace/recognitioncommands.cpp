@@ -161,8 +161,11 @@ TRecognitionCommands::TRecognitionCommands(TVylRichEdit &editor, TVylImgView &vi
     connect(&m_editor, &QTextEdit::cursorPositionChanged, this, &TRecognitionCommands::ScheduleUpdate);
     DocumentSwap::Follow(m_editor, this, [this](QTextDocument *document, bool replaced) {
         connect(document, &QTextDocument::contentsChanged, this, &TRecognitionCommands::ScheduleUpdate);
-        if (replaced)
+        if (replaced) {
+            // The line's anchor was a cursor in the old document: take the line afresh.
+            m_haveLine = false;
             ScheduleUpdate();
+        }
     });
     connect(m_editor.verticalScrollBar(), &QScrollBar::valueChanged, this, &TRecognitionCommands::ScheduleUpdate);
     connect(&m_lines, &TTextLineFollower::BandPlaced, this, &TRecognitionCommands::ScheduleUpdate);
