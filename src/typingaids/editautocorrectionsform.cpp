@@ -2,6 +2,7 @@
 
 #include "common/filedialogs.h"
 #include "common/fileutil.h"
+#include "common/helprequest.h"
 #include "common/messagebox.h"
 #include "common/translator.h"
 #include "settings/settingsmanager.h"
@@ -94,8 +95,10 @@ TEditAutoCorrectionsForm::TEditAutoCorrectionsForm(TVylAutoReplaceBase *store, T
     m_btnExport = button("btnExport");
     m_btnClose = button("BtnClose");
     m_helpBtn = button("HelpBtn");
-    // There is no help file for this window yet.
-    m_helpBtn->setEnabled(false);
+    // The help's page on the typing aids; F1 finds it through the property too.
+    constexpr int HelpContext = 600;
+    setProperty("helpContext", HelpContext);
+    connect(m_helpBtn, &QPushButton::clicked, this, [] { HelpRequest::ShowTopic(HelpContext); });
     for (QPushButton *b : {m_btnAdd, m_btnDelete, m_btnImport, m_btnExport})
         b->setEnabled(false);
     connect(m_btnAdd, &QPushButton::clicked, this, &TEditAutoCorrectionsForm::btnAddClick);

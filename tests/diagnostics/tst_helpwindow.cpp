@@ -69,7 +69,7 @@ private slots:
         QVERIFY(help->isVisible());
         QCOMPARE(PageOf(help), QStringLiteral("options-image.html"));
         QCOMPARE(help->CurrentTitle(), QStringLiteral("Options: Image"));
-        for (int context : {1, 210, 300, 310, 330, 340, 350, 360, 400, 500})
+        for (int context : {1, 210, 300, 310, 330, 340, 350, 360, 400, 500, 600})
             QVERIFY2(help->HasTopic(context), qPrintable(QString::number(context)));
 
         // Back and forward through the topics seen.

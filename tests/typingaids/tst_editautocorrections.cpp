@@ -5,6 +5,7 @@
 #include "typingaids/editautocorrectionsform.h"
 
 #include "common/filedialogs.h"
+#include "common/helprequest.h"
 #include "common/messagebox.h"
 #include "settings/inistorage.h"
 #include "settings/settingsmanager.h"
@@ -127,6 +128,13 @@ void TestEditAutoCorrections::showsTheListInOrder()
     QVERIFY(f.form->edAutoText()->hasFocus());
     QVERIFY(f.store->EditorOpen());
     QVERIFY(f.form->minimumSize() == QSize(495, 330));
+    // Help opens the page on the typing aids (F1 finds the same topic by the property).
+    int topic = -1;
+    HelpRequest::SetHandler([&topic](int t) { topic = t; });
+    QTest::mouseClick(f.form->findChild<QPushButton *>(QStringLiteral("HelpBtn")), Qt::LeftButton);
+    HelpRequest::SetHandler({});
+    QCOMPARE(topic, 600);
+    QCOMPARE(f.form->property("helpContext").toInt(), 600);
 }
 
 void TestEditAutoCorrections::typingFindsTheRow_data()
