@@ -54,28 +54,26 @@ constexpr int Pages = 4;
 constexpr int ChoicePages = 8;
 constexpr int ChoiceDistance = 4;
 
-// Four different pages in a folder of their own, so that the window's list holds only them.
+// Different pages in a folder of their own (under the bench's image folder), so that the
+// window's list holds only them; made once.
+QStringList MakePages(const QString &folder, int count, quint32 firstSeed)
+{
+    QStringList files;
+    const QString dir = BenchImages::Folder() + QLatin1Char('/') + folder;
+    for (int i = 1; i <= count; ++i)
+        files << BenchImages::PageJpeg(dir, QStringLiteral("page-%1.jpg").arg(i), firstSeed + quint32(i));
+    return files;
+}
+
 const QStringList &StepPages()
 {
-    static const QStringList pages = [] {
-        QStringList files;
-        const QString dir = BenchImages::Folder() + QStringLiteral("/step");
-        for (int i = 1; i <= Pages; ++i)
-            files << BenchImages::PageJpeg(dir, QStringLiteral("page-%1.jpg").arg(i), quint32(100 + i));
-        return files;
-    }();
+    static const QStringList pages = MakePages(QStringLiteral("step"), Pages, 100);
     return pages;
 }
 
-const QStringList &ChoicePages_()
+const QStringList &ListChoicePages()
 {
-    static const QStringList pages = [] {
-        QStringList files;
-        const QString dir = BenchImages::Folder() + QStringLiteral("/choice");
-        for (int i = 1; i <= ChoicePages; ++i)
-            files << BenchImages::PageJpeg(dir, QStringLiteral("page-%1.jpg").arg(i), quint32(200 + i));
-        return files;
-    }();
+    static const QStringList pages = MakePages(QStringLiteral("choice"), ChoicePages, 200);
     return pages;
 }
 
@@ -230,7 +228,7 @@ BENCHMARK(BM_WindowStep)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->
 void BM_PartDecode(benchmark::State &state)
 {
     const int eighths = int(state.range(0));
-    const QString file = ChoicePages_().first();
+    const QString file = ListChoicePages().first();
     for (auto _ : state) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
@@ -247,7 +245,7 @@ BENCHMARK(BM_PartDecode)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(8)->Unit(b
 void BM_ViewFirstFrame(benchmark::State &state)
 {
     const bool fit = state.range(0) == 0;
-    const QStringList &pages = ChoicePages_();
+    const QStringList &pages = ListChoicePages();
     TImagePrefetcher prefetcher;
     TVylImgView view;
     view.SetScrollBarSize(Bar);
@@ -281,7 +279,7 @@ BENCHMARK(BM_ViewFirstFrame)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_ListChoice(benchmark::State &state)
 {
     const bool fit = state.range(0) == 0;
-    const QStringList &pages = ChoicePages_();
+    const QStringList &pages = ListChoicePages();
     TMainForm &w = Window();
     ImagePaneCommands &images = w.ImageCommands();
     images.Prefetcher().SetEnabled(true);
@@ -357,7 +355,7 @@ int main(int argc, char **argv)
         return m.buttons.testFlag(QMessageBox::Ok) ? QMessageBox::Ok : QMessageBox::No;
     });
     StepPages();
-    ChoicePages_();
+    ListChoicePages();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

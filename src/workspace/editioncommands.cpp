@@ -122,9 +122,9 @@ void TEditionCommands::actExportPageXmlExecute()
         ShowMessage(_("No line of the text is anchored to an image yet: there is nothing to export."),
                     _("Export PAGE XML"), QMessageBox::Ok, QMessageBox::Information, m_dialogParent);
     } else {
-        const QString text = written.size() == 1 ? _("One PAGE XML file written:\n%2")
-                                                 : _("%1 PAGE XML files written, the first:\n%2").arg(written.size());
-        ShowMessage(QString(text).replace(QLatin1String("%2"), QDir::toNativeSeparators(written.first())),
+        const QString first = QDir::toNativeSeparators(written.first());
+        ShowMessage(written.size() == 1 ? _("One PAGE XML file written:\n%2").arg(first)
+                                        : _("%1 PAGE XML files written, the first:\n%2").arg(written.size()).arg(first),
                     _("Export PAGE XML"), QMessageBox::Ok, QMessageBox::Information, m_dialogParent);
     }
     if (m_focusEditor)

@@ -83,6 +83,24 @@ struct TFixture {
     QList<ShownMessage> messages;
 };
 
+// Runs sql on the list file through a connection of its own, as another program would
+// (with the ordering the list's index needs).
+bool WriteAsAnotherProgram(const QString &list, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    const bool opened = sqlite3_open(list.toUtf8().constData(), &db) == SQLITE_OK;
+    if (opened)
+        sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr,
+                                 [](void *, int lengthA, const void *a, int lengthB, const void *b) {
+                                     return AutoReplaceText::AnsiNoCaseCompare(
+                                         QByteArrayView(static_cast<const char *>(a), lengthA),
+                                         QByteArrayView(static_cast<const char *>(b), lengthB));
+                                 });
+    const bool written = opened && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return written;
+}
+
 } // namespace
 
 class TestEditAutoCorrections : public QObject
@@ -543,20 +561,9 @@ void TestEditAutoCorrections::reactivationShowsWhatChanged()
     } else if (change == "changed") {
         f.store->Change("beta", "beta anew");
     } else if (change == "other program") {
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(f.list.toUtf8().constData(), &db), SQLITE_OK);
         // Another program on the list keeps its ordering index as this one does.
-        sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr,
-                                 [](void *, int lengthA, const void *a, int lengthB, const void *b) {
-                                     return AutoReplaceText::AnsiNoCaseCompare(
-                                         QByteArrayView(static_cast<const char *>(a), lengthA),
-                                         QByteArrayView(static_cast<const char *>(b), lengthB));
-                                 });
-        QCOMPARE(sqlite3_exec(db, "update AutoReplace set usage_count=7 where source='alpha'; "
-                                  "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)",
-                              nullptr, nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(db);
+        QVERIFY(WriteAsAnotherProgram(f.list, "update AutoReplace set usage_count=7 where source='alpha'; "
+                                              "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)"));
     }
 
     QSignalSpy resets(f.form->Model(), &QAbstractItemModel::modelReset);
@@ -594,20 +601,7 @@ void TestEditAutoCorrections::entryAddedWhileTheListIsReadAgainStays()
     main.show();
     QApplication::setActiveWindow(&main);
     QVERIFY(QTest::qWaitForWindowActive(&main));
-    {
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open(f.list.toUtf8().constData(), &db), SQLITE_OK);
-        sqlite3_create_collation(db, "AnsiNoCase", SQLITE_UTF8, nullptr,
-                                 [](void *, int lengthA, const void *a, int lengthB, const void *b) {
-                                     return AutoReplaceText::AnsiNoCaseCompare(
-                                         QByteArrayView(static_cast<const char *>(a), lengthA),
-                                         QByteArrayView(static_cast<const char *>(b), lengthB));
-                                 });
-        QCOMPARE(sqlite3_exec(db, "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)", nullptr,
-                              nullptr, nullptr),
-                 SQLITE_OK);
-        sqlite3_close(db);
-    }
+    QVERIFY(WriteAsAnotherProgram(f.list, "insert into AutoReplace values('epsilon', 'e', 0, 20240101, 0, 0)"));
     QSignalSpy resets(f.form->Model(), &QAbstractItemModel::modelReset);
     QApplication::setActiveWindow(f.form.get());
     QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
